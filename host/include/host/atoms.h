@@ -1,0 +1,69 @@
+/* Atoms: 16-byte tagged values (a 16-bit tag, an 8-byte payload) that carry message
+ * arguments and attribute values. */
+#ifndef HOST_ATOMS_H
+#define HOST_ATOMS_H
+
+#include "host/symbols.h"
+
+HOST_BEGIN_DECLS
+
+/* Atom type tags. */
+enum {
+  ATOM_NOTHING = 0,
+  ATOM_LONG = 1,
+  ATOM_FLOAT = 2,
+  ATOM_SYM = 3,
+  ATOM_OBJ = 4
+};
+
+typedef union h_word {
+  int64_t w_long;
+  double w_float;
+  h_symbol *w_sym;
+  void *w_obj;
+} h_word;
+
+typedef struct h_atom {
+  int16_t a_type;
+  h_word a_w;
+} h_atom;
+
+#ifdef __cplusplus
+static_assert(sizeof(h_atom) == 16, "an atom is 16 bytes");
+static_assert(sizeof(h_word) == 8, "an atom payload is 8 bytes");
+#else
+_Static_assert(sizeof(h_atom) == 16, "an atom is 16 bytes");
+_Static_assert(sizeof(h_word) == 8, "an atom payload is 8 bytes");
+#endif
+
+HOST_API h_err atom_setlong(h_atom *a, int64_t n);
+HOST_API h_err atom_setfloat(h_atom *a, double f);
+HOST_API h_err atom_setsym(h_atom *a, h_symbol *s);
+HOST_API h_err atom_setobj(h_atom *a, void *o);
+
+/* Readers. A long reads a float atom truncated toward zero (NaN, infinities and
+ * values outside the 64-bit range give INT64_MIN); a float reads a long atom as the
+ * nearest double. Other tags read as 0, and a null atom reads as 0. */
+HOST_API int64_t atom_getlong(const h_atom *a);
+HOST_API double atom_getfloat(const h_atom *a);
+/* The symbol of a symbol atom, else the empty symbol. */
+HOST_API h_symbol *atom_getsym(const h_atom *a);
+HOST_API void *atom_getobj(const h_atom *a);
+HOST_API int64_t atom_gettype(const h_atom *a);
+
+/* Make sure there is room for one atom. If *av is non-null and *ac is at least 1,
+ * the caller's array is used as it is and *alloc is set to 0. Otherwise an array
+ * of one atom is allocated with sysmem_newptr, *av and *ac are set to it and
+ * *alloc to 1; the caller then owns it and frees it with sysmem_freeptr.
+ * ALLOC may be null. */
+HOST_API h_err atom_alloc(int64_t *ac, h_atom **av, char *alloc);
+/* The same for MINSIZE atoms. */
+HOST_API h_err atom_alloc_array(int64_t minsize, int64_t *ac, h_atom **av, char *alloc);
+
+/* Host memory: zero-filled, freed only with sysmem_freeptr. */
+HOST_API void *sysmem_newptr(size_t size);
+HOST_API void sysmem_freeptr(void *p);
+
+HOST_END_DECLS
+
+#endif

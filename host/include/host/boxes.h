@@ -1,0 +1,138 @@
+/* Boxes and patcher views: the box header that starts every box record, the calls a
+ * box class makes on its box, the views a patcher is shown in, and the shapes of the
+ * direct (ARG_DIRECT) methods through which the host drives a box. Main thread. */
+#ifndef HOST_BOXES_H
+#define HOST_BOXES_H
+
+#include "host/dictionaries.h"
+#include "host/outlets.h"
+
+HOST_BEGIN_DECLS
+
+typedef struct h_view h_view;           /* a patcher view */
+typedef struct h_patcher h_patcher;     /* a patcher */
+typedef struct h_textfield h_textfield; /* a box's text field */
+typedef struct h_graphics h_graphics;   /* a graphics context */
+
+/* The box header: the first member of every box record. `b_firstin` is the box's
+ * first inlet, which a box class sets to the instance itself. `b_state` is the
+ * host's private state of the box. */
+typedef struct h_box {
+  h_object b_ob;
+  void *b_firstin;
+  struct h_boxstate *b_state;
+} h_box;
+
+/* Box-class flags of jbox_initclass. */
+enum {
+  BOXCLASS_FLAG_TEXTFIELD = 1 << 11, /* boxes of the class have a text field */
+  BOXCLASS_FLAG_FONTATTR = 1 << 20   /* the class has the font attributes */
+};
+
+/* Box flags of jbox_new. */
+enum {
+  BOX_FLAG_NODRAWBOX = 1 << 0,    /* no frame drawn by the host */
+  BOX_FLAG_NOGROW = 1 << 1,       /* fixed height */
+  BOX_FLAG_NOFLOATINSPECTOR = 1 << 3,
+  BOX_FLAG_TEXTFIELD = 1 << 8,    /* the box has a text field */
+  BOX_FLAG_FOCUS = 1 << 11,       /* the box takes keyboard focus */
+  BOX_FLAG_MOUSEDRAGDELTA = 1 << 12, /* the box may use drag-delta mode */
+  BOX_FLAG_HILITE = 1 << 16       /* the box shows focus itself */
+};
+
+/* Adds to C what every box class needs: the attributes patching_rect, fontname,
+ * fontsize, fontface and style (the font ones with BOXCLASS_FLAG_FONTATTR), and the
+ * host's "notify" handling. FLAGS are BOXCLASS_FLAG_* bits. */
+HOST_API h_err jbox_initclass(h_class *c, int64_t flags);
+
+/* Sets up the box header of X (the box starts with an h_box) from the creation
+ * arguments (the dictionary among AV): rectangle, font, text field when FLAGS hold
+ * BOX_FLAG_TEXTFIELD. */
+HOST_API h_err jbox_new(h_box *x, int64_t flags, int64_t ac, h_atom *av);
+/* The box is fully built: the host may draw it. */
+HOST_API void jbox_ready(h_box *x);
+/* Releases what jbox_new made (text field, outlets, host state). */
+HOST_API void jbox_free(h_box *x);
+/* Asks for a later paint: the host marks the box and paints it once when it next
+ * draws, however many requests came. */
+HOST_API void jbox_redraw(h_box *x);
+HOST_API h_textfield *jbox_get_textfield(void *x);
+/* Turns drag-delta mode on (1) or off (0) for the current mouse gesture: while on,
+ * the host reports movements to "mousedragdelta" instead of positions. */
+HOST_API void jbox_set_mousedragdelta(void *x, int64_t on);
+/* Asks the host to give X keyboard focus in the view it was last used in. */
+HOST_API void jbox_grabfocus(h_box *x);
+/* The box's rectangle in VIEW (each view keeps its own). */
+HOST_API h_err jbox_get_rect_for_view(void *x, h_view *view, h_rect *r);
+HOST_API h_symbol *jbox_get_fontname(void *x);
+HOST_API double jbox_get_fontsize(void *x);
+HOST_API int64_t jbox_get_font_weight(void *x); /* JFONT_WEIGHT_* */
+HOST_API int64_t jbox_get_font_slant(void *x);  /* JFONT_SLANT_* */
+/* The host's own handling of a notification sent to the box. */
+HOST_API h_err jbox_notify(h_box *x, h_symbol *s, h_symbol *msg, void *sender, void *data);
+/* The patcher the box lives in. */
+HOST_API h_patcher *jbox_get_patcher(void *x);
+
+/* The graphics context VIEW is drawing into (valid during a paint). */
+HOST_API h_graphics *patcherview_get_jgraphics(h_view *view);
+HOST_API h_patcher *patcherview_get_patcher(h_view *view);
+
+/* A legacy font number to a font name; may change *size. */
+HOST_API void jpatcher_getboxfont(h_patcher *p, int16_t fontnum, double *size, h_symbol **name);
+/* A legacy font-size number to a point size. */
+HOST_API double fontinfo_getsize(int64_t legacysize);
+
+/* A patcher view answers these selectors through object_method_imp:
+ *   "inserttext" (the common table's s_inserttext) a: the box, b: const char * text:
+ *       opens an edit of the box in the view with that text, cursor after it.
+ * and object_method_typed "endeditbox": ends (and commits) the view's edit.
+ * Its attribute "editbox" (s_editbox, object_attr_getobj) is the box being edited.
+ */
+
+/* Shapes of the direct methods the host calls on a box. */
+typedef void (*h_box_paint_method)(void *x, h_view *view);
+typedef int64_t (*h_box_oksize_method)(void *x, h_rect *newrect);
+typedef h_err (*h_box_notify_method)(void *x, h_symbol *s, h_symbol *msg, void *sender, void *data);
+typedef void (*h_box_mouse_method)(void *x, h_view *view, h_point pt, int64_t modifiers);
+typedef int64_t (*h_box_key_method)(void *x, h_view *view, int32_t keycode, int32_t modifiers,
+                                    int32_t textchar);
+typedef int64_t (*h_box_keyfilter_method)(void *x, h_view *view, int32_t *keycode,
+                                          int32_t *modifiers, int32_t *textchar);
+typedef void (*h_box_focus_method)(void *x, h_view *view);
+typedef void (*h_box_enter_method)(void *x);
+typedef void (*h_box_tostring_method)(void *x, char *text, int64_t size);
+/* KIND 1 inlet, else outlet; TEXT has room for ASSIST_TEXT_MAX bytes. */
+typedef void (*h_box_assist_method)(void *x, void *box, int64_t kind, int64_t index, char *text);
+enum { ASSIST_TEXT_MAX = 512, ASSIST_INLET = 1, ASSIST_OUTLET = 2 };
+typedef h_err (*h_box_getvalueof_method)(void *x, int64_t *ac, h_atom **av);
+typedef h_err (*h_box_setvalueof_method)(void *x, int64_t ac, h_atom *av);
+/* "stdargs": builds the creation dictionary D of a box saved in the older format
+ * under class name S from its argument list. */
+typedef h_err (*h_box_stdargs_method)(h_dictionary *d, h_symbol *s, int64_t ac, h_atom *av);
+
+/* Modifier bits given to the mouse and key methods. */
+enum {
+  MOD_CMD = 1,
+  MOD_SHIFT = 2, /* fine mode of a drag */
+  MOD_CTRL = 4,
+  MOD_ALT = 8
+};
+
+/* Key codes of the key methods (the character code carries printable keys). */
+enum {
+  KEY_ESC = -3,
+  KEY_RETURN = -4,
+  KEY_TAB = -5,
+  KEY_BACKSPACE = -6,
+  KEY_DELETE = -7,
+  KEY_UPARROW = -9,
+  KEY_DOWNARROW = -10,
+  KEY_LEFTARROW = -11,
+  KEY_RIGHTARROW = -12,
+  KEY_HOME = -15,
+  KEY_END = -16
+};
+
+HOST_END_DECLS
+
+#endif

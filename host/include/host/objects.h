@@ -1,0 +1,112 @@
+/* Objects and classes: class registration with methods, name spaces and class
+ * extras, object allocation, message dispatch by name and notifications. Every call
+ * here runs on the host's main thread. */
+#ifndef HOST_OBJECTS_H
+#define HOST_OBJECTS_H
+
+#include "host/atoms.h"
+
+HOST_BEGIN_DECLS
+
+typedef struct h_class h_class;
+
+/* Argument-type codes of class_addmethod and class_new. */
+enum {
+  ARG_NONE = 0,   /* the instance only */
+  ARG_LONG = 1,   /* the instance and one int64_t */
+  ARG_FLOAT = 2,  /* the instance and one double */
+  ARG_ATOMS = 8,  /* the instance, the message symbol, int64_t count, h_atom array */
+  ARG_DIRECT = 9  /* the instance and the method's own arguments, called directly */
+};
+
+/* Class flags word bits. */
+enum {
+  CLASS_FLAG_NEWDICTIONARY = 4 /* the creation routine receives a dictionary */
+};
+
+/* The creation routine of a class made with ARG_ATOMS: the name the box is created
+ * under, the argument count and the atoms. Answers the new instance or null. */
+typedef void *(*h_new_method)(h_symbol *name, int16_t ac, h_atom *av);
+typedef void (*h_free_method)(void *x);
+
+/* Method shapes the host uses when it calls a method, by argument-type code. */
+typedef void (*h_method_none)(void *x);
+typedef void (*h_method_long)(void *x, int64_t n);
+typedef void (*h_method_float)(void *x, double f);
+typedef void (*h_method_atoms)(void *x, h_symbol *s, int64_t ac, h_atom *av);
+
+/* A new class NAME whose instances are SIZE bytes (the record starts with an
+ * h_object, or an h_box for box classes). NEWFN is cast from an h_new_method;
+ * MENUFN is unused and may be null; ARGCODE must be ARG_ATOMS. The class is not
+ * usable until class_register. Owned by the host. */
+HOST_API h_class *class_new(const char *name, h_method newfn, h_method freefn, int64_t size,
+                            h_method menufn, int64_t argcode);
+
+/* Sets bits in the class's flags word. */
+HOST_API void class_addflags(h_class *c, int64_t flags);
+HOST_API int64_t class_getflags(const h_class *c);
+
+/* Adds method NAME with the argument-type code ARGCODE (terminate the code list
+ * with 0: class_addmethod(c, m, "int", ARG_LONG, 0)). The method table is kept in
+ * registration order and is also reachable as the class extra "methods", a hash
+ * table of method objects keyed by name. Adding a name again replaces the routine. */
+HOST_API h_err class_addmethod(h_class *c, h_method m, const char *name, ...);
+
+/* Registers the class in name space NAMESPACE (the box classes' is "box"). */
+HOST_API h_err class_register(h_symbol *name_space, h_class *c);
+/* Registers ALIAS as another name of the registered class NAME in NAME_SPACE. */
+HOST_API h_err class_alias(h_symbol *name_space, h_symbol *name, h_symbol *alias);
+/* The class registered under NAME (or an alias) in NAME_SPACE, or null. */
+HOST_API h_class *class_findbyname(h_symbol *name_space, h_symbol *name);
+HOST_API h_symbol *class_nameget(const h_class *c);
+
+/* Class extras: named values a class carries for the host and itself. */
+HOST_API void *class_extra_lookup(h_class *c, h_symbol *name);
+HOST_API void class_extra_store(h_class *c, h_symbol *name, void *value);
+
+/* A new zero-filled instance of C with its object header set. Null on failure. */
+HOST_API void *object_alloc(h_class *c);
+/* Calls the class's free routine, then releases the instance. */
+HOST_API void object_free(void *x);
+HOST_API h_class *object_class(const void *x);
+HOST_API h_symbol *object_classname(const void *x);
+
+/* Calls method S of X directly with up to four pointer-sized arguments and answers
+ * its result (null for methods that answer nothing). For plug-in classes the host
+ * knows the shape of the well-known direct methods ("tostring": buffer and size;
+ * code-0 methods: nothing) and calls each through its exact type; for the host's
+ * own objects (text fields, attributes, views) each selector is documented with its
+ * object. A missing method answers null. */
+HOST_API void *object_method_imp(void *x, h_symbol *s, void *a, void *b, void *c, void *d);
+
+/* Sends message S with atoms to X as the host sends messages: a code-0 method gets
+ * nothing, code 1 the first atom as a long, code 2 the first atom as a float, code 8
+ * the symbol and all atoms. RV, when given, receives nothing (set to ATOM_NOTHING).
+ * Answers H_ERR_GENERIC when X has no such message. */
+HOST_API h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv);
+
+/* Sends notification MSG with DATA from X to every object registered as its
+ * dependent (the host program listens this way). */
+HOST_API h_err object_notify(void *x, h_symbol *msg, void *data);
+
+/* Method objects: an entry of the "methods" class extra. Its attributes are set with
+ * object_addattr_parse and listed by the host (an "undocumented" marking). */
+/* Adds (or replaces) attribute NAME of TYPE to object X, its value parsed from TEXT
+ * in that type. */
+HOST_API h_err object_addattr_parse(void *x, const char *name, h_symbol *type, int64_t flags,
+                                    const char *text);
+
+/* Hash tables: symbol keys, pointer values. */
+typedef struct h_hashtab h_hashtab;
+enum { HASHTAB_FLAG_NOFREE = 2 /* the table does not free its values */ };
+HOST_API h_hashtab *hashtab_new(int64_t slotcount);
+HOST_API void hashtab_flags(h_hashtab *t, int64_t flags);
+HOST_API h_err hashtab_store(h_hashtab *t, h_symbol *key, void *value);
+/* Answers 0 and sets *value when KEY is present; H_ERR_GENERIC otherwise. */
+HOST_API h_err hashtab_lookup(h_hashtab *t, h_symbol *key, void **value);
+HOST_API int64_t hashtab_getsize(h_hashtab *t);
+HOST_API void hashtab_free(h_hashtab *t);
+
+HOST_END_DECLS
+
+#endif

@@ -1,0 +1,23 @@
+/* Presets: while the host stores a preset it binds the preset's buffer to the
+ * symbol "_preset" (its s_thing) and asks every box for its record. */
+#ifndef HOST_PRESETS_H
+#define HOST_PRESETS_H
+
+#include "host/atoms.h"
+
+HOST_BEGIN_DECLS
+
+typedef struct h_binbuf h_binbuf;
+
+/* Adds the record X CLASSNAME "int" N to the preset being stored (nothing when no
+ * preset is being stored). */
+HOST_API void preset_int(void *x, int64_t n);
+
+/* Appends one record to B, its items given by TYPES, one letter an item:
+ * 'o' an object (void *), 's' a symbol (h_symbol *), 'l' an int64_t, 'f' a double,
+ * 'i' an int. An unknown letter ends the record. */
+HOST_API void binbuf_vinsert(void *b, const char *types, ...);
+
+HOST_END_DECLS
+
+#endif

@@ -1,0 +1,24 @@
+/* Deferred tasks: work that runs later, when the host services its deferred tasks
+ * (boxhost: the `idle` command, and every turn of the window's event loop). */
+#ifndef HOST_TASKS_H
+#define HOST_TASKS_H
+
+#include "host/types.h"
+
+HOST_BEGIN_DECLS
+
+typedef struct h_qelem h_qelem;
+typedef void (*h_task_method)(void *x);
+
+/* A task that calls FN (an h_task_method) with X. Owned by the caller; free it
+ * with qelem_free. */
+HOST_API h_qelem *qelem_new(void *x, h_method fn);
+/* Schedules the task; setting it again before it ran schedules it once. Any thread. */
+HOST_API void qelem_set(h_qelem *q);
+HOST_API void qelem_unset(h_qelem *q);
+/* Unschedules and frees the task. Null is ignored. */
+HOST_API void qelem_free(h_qelem *q);
+
+HOST_END_DECLS
+
+#endif

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs one boxhost script and compares what it prints with the expected files beside
+# it: NAME.out (standard output, required), NAME.err (standard error, optional) and
+# NAME.status (exit status, optional; 0 when absent). Extra boxhost options may be
+# given in NAME.args, one line.
+set -u
+boxhost=$1
+script=$2
+dir=$(dirname "$script")
+name=$(basename "$script" .bh)
+tmp=${E2E_TMP:-$(mktemp -d)}
+mkdir -p "$tmp"
+args=()
+if [ -f "$dir/$name.args" ]; then read -r -a args < "$dir/$name.args"; fi
+"$boxhost" "${args[@]}" "$script" > "$tmp/$name.stdout" 2> "$tmp/$name.stderr"
+status=$?
+expected_status=0
+if [ -f "$dir/$name.status" ]; then expected_status=$(cat "$dir/$name.status"); fi
+fail=0
+if ! diff -u "$dir/$name.out" "$tmp/$name.stdout"; then echo "standard output differs"; fail=1; fi
+if [ -f "$dir/$name.err" ] && ! diff -u "$dir/$name.err" "$tmp/$name.stderr"; then
+  echo "standard error differs"; fail=1
+fi
+if [ "$status" != "$expected_status" ]; then
+  echo "exit status $status, expected $expected_status"; cat "$tmp/$name.stderr"; fail=1
+fi
+exit $fail

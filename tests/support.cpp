@@ -1,0 +1,55 @@
+// Shared test support; see support.hpp.
+#include "support.hpp"
+
+namespace support {
+
+void load_number_plugin() {
+  static bool loaded = false;
+  if (loaded) return;
+  host::init();
+  std::string error;
+  ASSERT_TRUE(host::load_plugin(NUMBER_PLUGIN_PATH, error)) << error;
+  loaded = true;
+}
+
+h_atom along(int64_t n) {
+  h_atom a;
+  atom_setlong(&a, n);
+  return a;
+}
+
+h_atom afloat(double f) {
+  h_atom a;
+  atom_setfloat(&a, f);
+  return a;
+}
+
+h_atom asym(const char *s) {
+  h_atom a;
+  atom_setsym(&a, gensym(s));
+  return a;
+}
+
+h_dictionary *make_dict(const std::vector<std::pair<std::string, std::vector<h_atom>>> &entries) {
+  h_dictionary *d = dictionary_new();
+  for (const auto &[key, atoms] : entries)
+    dictionary_appendatoms(d, gensym(key.c_str()), static_cast<int64_t>(atoms.size()), atoms.data());
+  return d;
+}
+
+void PluginTest::SetUp() {
+  load_number_plugin();
+  patcher = std::make_unique<host::Patcher>();
+}
+
+void PluginTest::TearDown() { patcher.reset(); }
+
+h_box *PluginTest::make(const std::string &id, const char *classname,
+                        const std::vector<std::pair<std::string, std::vector<h_atom>>> &entries) {
+  std::string error;
+  h_box *b = patcher->create(id, gensym(classname), make_dict(entries), error);
+  EXPECT_NE(b, nullptr) << error;
+  return b;
+}
+
+}  // namespace support
