@@ -51,6 +51,40 @@ void number_parsetext(t_number *x, const char *text, int32_t force);
 /* ---- float text layout ---- */
 h_textlayout *number_floatlayout(t_number *x, h_view *view, const h_rgba *bg, char *exponent);
 
+
+/* ---- message handlers (registered by the class, called by the host) ---- */
+void *number_new(h_symbol *s, int16_t ac, h_atom *av);
+void number_free(t_number *x);
+void number_focustask(t_number *x);
+void number_int(t_number *x, int64_t n);
+void number_float(t_number *x, double f);
+void number_bang(t_number *x); /* the same as number_output */
+void number_set(t_number *x, h_symbol *s, int64_t ac, h_atom *av);
+void number_min(t_number *x, h_symbol *s, int64_t ac, h_atom *av);
+void number_max(t_number *x, h_symbol *s, int64_t ac, h_atom *av);
+void number_preset(t_number *x);
+void number_flags(t_number *x, int64_t n);
+h_err number_getvalueof(t_number *x, int64_t *ac, h_atom **av);
+h_err number_setvalueof(t_number *x, int64_t ac, h_atom *av);
+void number_assist(t_number *x, void *b, int64_t kind, int64_t index, char *text);
+h_err number_stdargs(h_dictionary *d, h_symbol *s, int64_t ac, h_atom *av);
+void number_enter(t_number *x);
+void number_select(t_number *x);
+int64_t number_key(t_number *x, h_view *view, int32_t keycode, int32_t modifiers, int32_t textchar);
+int64_t number_keyfilter(t_number *x, h_view *view, int32_t *keycode, int32_t *modifiers,
+                         int32_t *textchar);
+void number_focusgained(t_number *x, h_view *view);
+void number_focuslost(t_number *x, h_view *view);
+void number_mousedown(t_number *x, h_view *view, h_point pt, int64_t modifiers);
+void number_mousedragdelta(t_number *x, h_view *view, h_point delta, int64_t modifiers);
+void number_mouseup(t_number *x, h_view *view, h_point pt, int64_t modifiers);
+void number_floatmousedown(t_number *x, h_view *view, h_point pt);
+void number_floatdrag(t_number *x, h_view *view, h_point delta, int64_t modifiers);
+void number_paint(t_number *x, h_view *view);
+int64_t number_oksize(t_number *x, h_rect *newrect);
+h_err number_notify(t_number *x, h_symbol *s, h_symbol *msg, void *sender, void *data);
+void number_initattrs(h_class *c);
+
 #ifdef __cplusplus
 }
 #endif

@@ -229,6 +229,14 @@ class View {
   std::unique_ptr<Impl> impl_;
 };
 
+// ---- Text rendering --------------------------------------------------------------
+
+// Subpixel (LCD) antialiasing of text on opaque backgrounds. Off by default. While on,
+// text onto a transparent background cannot be antialiased the same way, and
+// jgraphics_system_canantialiastexttotransparentbg answers 0.
+void set_subpixel_text(bool on);
+bool subpixel_text();
+
 // ---- Pictures -----------------------------------------------------------------------
 
 // Writes SURFACE as a PNG file. False with a message.
