@@ -14,7 +14,9 @@
 
 #include "host/host.h"
 
-namespace host {
+// The host library builds with hidden visibility; everything declared here is its C++
+// interface for programs and is exported.
+namespace [[gnu::visibility("default")]] host {
 
 // ---- Start-up, language and plug-ins -------------------------------------------
 
@@ -34,6 +36,24 @@ std::string default_locale_dir();
 // and the reason; the host goes on without it. Loading the same file twice is a
 // no-op that succeeds.
 bool load_plugin(const std::string &path, std::string &error);
+
+// ---- Words and atoms ------------------------------------------------------------
+
+// One word of a line of text: white space separates words; a word in double quotes is
+// one symbol (may be empty or hold spaces; \" and \\ inside stand for " and \).
+struct Word {
+  std::string text;  // without the quotes, escapes resolved
+  bool quoted;
+};
+// Splits LINE into words. A word that begins with # (unquoted) starts a comment that
+// runs to the end of the line. False with a message on an unterminated quote.
+bool split_words(const std::string &line, std::vector<Word> &words, std::string &error);
+// The atom a word reads as: a long (optional sign and decimal digits within the 64-bit
+// range), a float (a literal with a point or an exponent, or inf, -inf, nan), else a
+// symbol. A quoted word is always a symbol.
+h_atom word_atom(const Word &word);
+// The atoms of TEXT by the rules above (an unterminated quote runs to the end).
+std::vector<h_atom> parse_atoms(const std::string &text);
 
 // ---- Class registry ------------------------------------------------------------
 

@@ -1,0 +1,35 @@
+// Patcher files: the JSON form of a patcher's boxes (id, class, creation attributes or
+// an older saved-box argument list) and its patch cords. Reading validates the whole
+// file before it creates anything; writing replaces the file in one rename.
+#pragma once
+
+#include <string>
+
+#include "host/embed.hpp"
+
+namespace boxhost {
+
+// Whether ID can name a box: a non-empty word without white space or quotes, not
+// starting with '#' (a comment) and not "none" (which `focus none` means).
+bool check_box_id(const std::string &id, std::string &error);
+
+// Builds the patcher described by TEXT (named NAME in messages) into INTO, which must
+// be empty. False with a message naming NAME and the fault; INTO is then left with
+// whatever was made and should be thrown away.
+bool load_patcher(const std::string &text, const std::string &name, host::Patcher &into,
+                  std::string &error);
+// Reads the file at PATH into INTO, as load_patcher.
+bool read_patcher_file(const std::string &path, host::Patcher &into, std::string &error);
+
+// The JSON text of the patcher: every box with its saved attributes (read through
+// their getters) and every cord. False with a message when an attribute holds what a
+// patcher file cannot keep.
+bool patcher_json(host::Patcher &patcher, std::string &text, std::string &error);
+// Writes the patcher to PATH through a temporary file in the same folder.
+bool write_patcher_file(host::Patcher &patcher, const std::string &path, std::string &error);
+
+// Writes TEXT to PATH atomically (temporary file, then rename). False with a message
+// naming PATH.
+bool write_file_atomically(const std::string &path, const std::string &text, std::string &error);
+
+}  // namespace boxhost

@@ -1,0 +1,143 @@
+// The command interpreter of boxhost: a Runner owns one patcher, reads command lines,
+// runs each through its command table and prints what the commands and the boxes
+// report. Output goes to injected streams so that tests can capture it.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "atom_text.hpp"
+#include "host/embed.hpp"
+
+namespace boxhost {
+
+// A command's failure: thrown by the argument readers and the commands, caught by
+// run_line, which reports it. Commands check everything before they change anything.
+struct Failure {
+  std::string message;
+};
+
+class Runner {
+ public:
+  // OUT receives the printed lines, ERR the error reports. Installs the host listener
+  // (one Runner listens at a time: the last one made).
+  Runner(std::ostream &out, std::ostream &err);
+  ~Runner();
+  Runner(const Runner &) = delete;
+  Runner &operator=(const Runner &) = delete;
+
+  // Runs one command line. Blank lines and comments succeed. A failure is reported as
+  // "boxhost: FILE:LINE: MESSAGE" with the current location.
+  bool run_line(std::string_view line);
+  // Runs every line of IN, named NAME in error reports. With a PROMPT, it is written to
+  // the error stream before each line (the interactive terminal). False when any
+  // command failed.
+  bool run_stream(std::istream &in, const std::string &name, const char *prompt = nullptr);
+
+  // Where the next line comes from, for error reports.
+  void set_location(const std::string &file, int64_t line);
+
+  // Patcher files: replace the patcher with FILE's content, or write it to FILE. False
+  // with a message naming the file; a failed open leaves the patcher as it was.
+  bool open_file(const std::string &path, std::string &error);
+  bool save_file(const std::string &path, std::string &error);
+  // Renders the whole patcher to a PNG file.
+  bool write_picture(const std::string &path, double scale, std::string &error);
+
+  host::Patcher &patcher() { return *patcher_; }
+  // The file the patcher was last opened from or saved to (empty when none).
+  const std::string &patcher_path() const { return patcher_path_; }
+
+  // Reports MESSAGE as an error at the current location.
+  void report(const std::string &message);
+  // Prints one line on the output stream and flushes it.
+  void print(const std::string &line);
+
+  // One entry of the command table.
+  struct Command {
+    const char *name;
+    void (Runner::*run)(const std::vector<Word> &args);
+    const char *usage;  // the arguments, as shown by "help" and in usage errors
+  };
+  static const std::vector<Command> &commands();
+
+ private:
+  // Argument readers shared by the commands; each throws a Failure naming the
+  // command and the argument.
+  h_box *box_arg(const Word &word) const;
+  int64_t long_arg(const Word &word, const char *what) const;
+  double number_arg(const Word &word, const char *what) const;
+  int64_t mods_arg(const Word &word) const;
+  h_class *class_arg(const Word &word) const;
+  h_attr *attr_arg(h_box *box, const Word &word) const;
+  void need(const std::vector<Word> &args, size_t min, size_t max) const;
+  std::string box_id(h_box *box) const;
+
+  // Direct (host-called) methods of a box, null when the class lacks them.
+  h_method direct_method(h_box *box, const char *name) const;
+
+  void forget_box(h_box *box);
+  void install_listener();
+
+  // The commands, one per line of the command table.
+  void cmd_new(const std::vector<Word> &args);
+  void cmd_legacy(const std::vector<Word> &args);
+  void cmd_stdargs(const std::vector<Word> &args);
+  void cmd_free(const std::vector<Word> &args);
+  void cmd_connect(const std::vector<Word> &args);
+  void cmd_disconnect(const std::vector<Word> &args);
+  void cmd_open(const std::vector<Word> &args);
+  void cmd_save(const std::vector<Word> &args);
+  void cmd_clear(const std::vector<Word> &args);
+  void cmd_png(const std::vector<Word> &args);
+  void cmd_echo(const std::vector<Word> &args);
+  void cmd_send(const std::vector<Word> &args);
+  void cmd_attr(const std::vector<Word> &args);
+  void cmd_get(const std::vector<Word> &args);
+  void cmd_disabled(const std::vector<Word> &args);
+  void cmd_tostring(const std::vector<Word> &args);
+  void cmd_getvalueof(const std::vector<Word> &args);
+  void cmd_setvalueof(const std::vector<Word> &args);
+  void cmd_assist(const std::vector<Word> &args);
+  void cmd_preset(const std::vector<Word> &args);
+  void cmd_watch(const std::vector<Word> &args);
+  void cmd_unwatch(const std::vector<Word> &args);
+  void cmd_classes(const std::vector<Word> &args);
+  void cmd_methods(const std::vector<Word> &args);
+  void cmd_attrs(const std::vector<Word> &args);
+  void cmd_meta(const std::vector<Word> &args);
+  void cmd_reference(const std::vector<Word> &args);
+  void cmd_view(const std::vector<Word> &args);
+  void cmd_paint(const std::vector<Word> &args);
+  void cmd_show(const std::vector<Word> &args);
+  void cmd_textfield(const std::vector<Word> &args);
+  void cmd_rect(const std::vector<Word> &args);
+  void cmd_boxinfo(const std::vector<Word> &args);
+  void cmd_mouse(const std::vector<Word> &args);
+  void cmd_focus(const std::vector<Word> &args);
+  void cmd_key(const std::vector<Word> &args);
+  void cmd_type(const std::vector<Word> &args);
+  void cmd_commit(const std::vector<Word> &args);
+  void cmd_editing(const std::vector<Word> &args);
+  void cmd_idle(const std::vector<Word> &args);
+  void cmd_help(const std::vector<Word> &args);
+
+  std::ostream &out_;
+  std::ostream &err_;
+  std::unique_ptr<host::Patcher> patcher_;
+  // A patcher being built by open_file, whose boxes the listener names too.
+  host::Patcher *building_ = nullptr;
+  std::set<h_box *> watched_;
+  std::string patcher_path_;
+  std::string file_ = "-e";
+  int64_t line_ = 0;
+  // The command running, for messages of the argument readers.
+  const char *command_ = "";
+};
+
+}  // namespace boxhost

@@ -1,0 +1,211 @@
+// The host core's internal records and calls, shared by the host library's own
+// files: classes with their methods, extras and attributes, attributes, outlets and
+// cords, the per-object host record, host objects implemented in C++ (text fields,
+// views, dictionaries...), the listener and the atom helpers. Nothing here is part
+// of the plug-in API; plug-ins see only host/include/host/*.h.
+//
+// How the other host files use it:
+//  - A box class: jbox_initclass sets `is_box` on the class. is_box(x) tells whether
+//    an object is a box made from such a class.
+//  - A host object made in C++ (text field, view): its record starts with an h_object;
+//    make one class for the kind with host_class_new (an HostClassOps with the handlers
+//    it needs), create each object with `new`, then init_object(&obj->ob, cls). Free it
+//    with object_free(obj): the core drops its host record, then calls ops.destroy
+//    (which deletes it). object_method_imp on it calls ops.imp; object_method_typed
+//    calls ops.typed; object_attr_getobj calls ops.getobj.
+//  - object_attr_setchar(x, NAME, c) on any object whose class has no attribute NAME
+//    (ops.setchar may claim it first on host objects) records the flag in the object's
+//    host record: char_flag(x, NAME, &c) and char_flags(x) read them back (a box's
+//    s_opaque, a text field's s_numeric and s_integer).
+//  - Outlets: outlet_connect / outlet_disconnect make and remove cords; outlet_at,
+//    outlet_count and outlet_index find them; free_outlets(x) frees an object's outlets
+//    and removes every cord that ends at x (jbox_free calls it).
+//  - listener() is what the host program set with host::set_listener; call its
+//    callbacks only when they are set (notify_redraw and friends do the test).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/embed.hpp"
+#include "host/host.h"
+
+// ---- Classes -------------------------------------------------------------------------
+
+namespace host::detail {
+
+// Handlers of a host object class implemented in C++. Every one is optional.
+struct HostClassOps {
+  // object_method_imp on the object; answers the method's result or null.
+  void *(*imp)(void *self, h_symbol *s, void *a, void *b, void *c, void *d) = nullptr;
+  // object_method_typed on the object; H_ERR_GENERIC when it has no such message.
+  h_err (*typed)(void *self, h_symbol *s, int64_t ac, h_atom *av) = nullptr;
+  // object_attr_getobj on the object; null when it has no such attribute.
+  void *(*getobj)(void *self, h_symbol *name) = nullptr;
+  // object_attr_setchar on the object; true when it took the flag itself (otherwise the
+  // flag is recorded in the object's host record).
+  bool (*setchar)(void *self, h_symbol *name, char c) = nullptr;
+  // Releases the object (object_free calls it last).
+  void (*destroy)(void *self) = nullptr;
+};
+
+// A method of a class. The method object is a host object, entered in the class extra
+// "methods" (a hash table keyed by name); its attributes (object_addattr_parse) are kept
+// in `info.attrs`.
+struct MethodObject {
+  h_object ob;
+  host::MethodInfo info;  // name, argument-type code, routine, attributes in order set
+};
+
+}  // namespace host::detail
+
+// A class: made by class_new for plug-ins, by host_class_new for host objects.
+struct h_class {
+  h_symbol *name = nullptr;
+  int64_t size = 0;            // instance size in bytes (plug-in classes)
+  h_method newfn = nullptr;    // creation routine (an h_new_method)
+  h_method freefn = nullptr;   // free routine (an h_free_method), may be null
+  int64_t argcode = 0;         // argument-type code of the creation routine
+  int64_t flags = 0;           // the class's flags word (class_addflags)
+  bool is_box = false;         // set by jbox_initclass
+  bool registered = false;     // class_register has run
+  bool host_object = false;    // a class of host objects (host_class_new)
+  host::detail::HostClassOps ops;  // handlers of host object classes
+  std::vector<host::detail::MethodObject *> methods;     // registration order; owned
+  std::vector<h_attr *> attrs;                           // registration order; owned
+  std::vector<std::pair<h_symbol *, void *>> extras;     // class extras in order stored
+  std::vector<std::pair<h_symbol *, h_attr *>> sticky;   // meta name -> sticky attribute
+};
+
+// ---- Attributes ----------------------------------------------------------------------
+
+// An attribute: a host object (object_method_imp answers getname, gettype, setname,
+// setmethod). Fields of the instance record are read and written through `offset`:
+// char -> char, long -> int32_t (saturated), float64 -> double, atom -> h_atom,
+// symbol -> h_symbol *, object -> void *. An array attribute has `size` items there;
+// with a count field (`countoffset` > 0, an int32_t) the items in use are counted.
+struct h_attr {
+  h_object ob;
+  h_symbol *name = nullptr;
+  h_symbol *type = nullptr;      // one of the common table's type symbols
+  int64_t flags = 0;
+  int64_t offset = -1;           // field offset; -1 for an attribute without field
+  int64_t size = 0;              // array items; 0 for a scalar
+  int64_t countoffset = 0;       // offset of the array's int32_t count field, 0 fixed
+  h_attr_getter getter = nullptr;  // null: read the field (or the constant)
+  h_attr_setter setter = nullptr;  // null: write the field
+  std::vector<host::MetaValue> meta;  // meta-attributes in the order first set
+  std::vector<h_atom> constant;  // the value of an attribute_new_format attribute
+  bool clip = false;             // clip filter (attr_addfilter_clip)
+  bool clip_usemin = false, clip_usemax = false;
+  double clip_min = 0, clip_max = 0;
+  h_attr *alias_of = nullptr;    // style alias: the attribute it stands for
+  bool style = false;            // a style attribute (class_attr_setstyle)
+  h_symbol *stylemap = nullptr;  // the style entry it takes; null: its own name
+  h_class *owner = nullptr;      // the class it was added to
+};
+
+namespace host::detail {
+
+// ---- Objects ---------------------------------------------------------------------------
+
+// The host's record of every object (o_host): made by object_alloc and init_object,
+// dropped by object_free.
+struct ObjectData {
+  std::vector<h_symbol *> disabled;                      // attributes disabled here
+  std::vector<std::pair<h_symbol *, char>> char_flags;   // flags without an attribute
+  std::vector<host::MetaValue> attrs;                    // object_addattr_parse
+};
+
+// A class of host objects named NAME (for messages only) with OPS. Owned by the host.
+h_class *host_class_new(const char *name, const HostClassOps &ops);
+// Sets up the header of a host object made in C++ and gives it its host record.
+void init_object(h_object *o, h_class *c);
+// The host record of X (made on first use for objects that have none). X non-null.
+ObjectData &object_data(void *x);
+// True when X is a live object made by object_alloc or init_object.
+bool is_live_object(const void *x);
+// True when X is a box made from a box class (jbox_initclass).
+bool is_box(const void *x);
+
+// Char flags recorded on X (not class attributes), in the order first set.
+std::vector<std::pair<h_symbol *, int>> char_flags(const void *x);
+// True and *value set when flag NAME was recorded on X.
+bool char_flag(const void *x, h_symbol *name, char *value);
+
+// The method NAME of class C, or null.
+MethodObject *find_method(h_class *c, h_symbol *name);
+// The attribute NAME of C, or null.
+h_attr *find_attr(h_class *c, h_symbol *name);
+// The attribute whose value ATTR stands for (its style alias or "alias" meta target),
+// ATTR itself when it stands for itself.
+h_attr *resolve_alias(h_attr *attr);
+// The meta-attribute META of ATTR, or null.
+host::MetaValue *find_meta(h_attr *attr, h_symbol *meta);
+// Sets META of ATTR (replacing in place, else appending).
+void set_meta(h_attr *attr, h_symbol *meta, std::vector<h_atom> value);
+
+// Reads ATTR of X through its getter (or the field) into OUT.
+h_err attr_get(void *x, h_attr *attr, std::vector<h_atom> &out);
+// Sets ATTR of X as patchers do: clip filter, setter (or the field), then the
+// attribute-changed notification (listener and the class's "notify" method).
+h_err attr_set(void *x, h_attr *attr, int64_t ac, const h_atom *av);
+
+// The host's default style: the entry ENTRY (e.g. "bgcolor"), or null.
+const std::vector<h_atom> *default_style(h_symbol *entry);
+
+// True when D is a live dictionary made by dictionary_new.
+bool is_dictionary(const void *d);
+
+// ---- Outlets and cords ---------------------------------------------------------------
+
+struct Connection {
+  h_object *to;
+  int inlet;
+};
+
+}  // namespace host::detail
+
+struct h_outlet {
+  h_object *owner = nullptr;
+  h_outlet *next = nullptr;   // the next outlet to the right
+  bool bang_only = false;     // made by bangout
+  h_symbol *type = nullptr;   // the type given to outlet_new, null untyped
+  std::vector<host::detail::Connection> connections;  // in the order connected
+};
+
+namespace host::detail {
+
+// Adds a cord from O to inlet INLET of TO; false when it exists already.
+bool outlet_connect(h_outlet *o, void *to, int inlet);
+// Removes that cord; false when there was none.
+bool outlet_disconnect(h_outlet *o, void *to, int inlet);
+// The index of O among its owner's outlets (0 the leftmost), or -1.
+int outlet_index(const h_outlet *o);
+// The outlet INDEX of X, or null.
+h_outlet *outlet_at(void *x, int index);
+int outlet_count(void *x);
+// Frees every outlet of X and removes every cord that ends at X.
+void free_outlets(void *x);
+
+// ---- Listener ------------------------------------------------------------------------
+
+// The program's listener (host::set_listener).
+host::Listener &listener();
+void notify_redraw(h_box *box);    // listener().redraw when set
+void notify_modified(h_box *box);  // listener().modified when set
+
+// ---- Symbols and text ------------------------------------------------------------------
+
+// The common table, filled in (host::init does it).
+h_common_symbols &common();
+// The symbol of a message or attribute name written by a host file.
+inline h_symbol *sym(const char *text) { return gensym(text); }
+
+// Atoms of TEXT read for an attribute of TYPE (null: generic words): float64 makes every
+// number a float, char and long make every number a long, symbol makes every word a
+// symbol; other words follow the word rules.
+std::vector<h_atom> parse_typed(const char *text, h_symbol *type);
+
+}  // namespace host::detail

@@ -1,0 +1,325 @@
+// Text layouts over Pango: the jtextlayout_* calls that boxes lay out, walk and draw
+// their own text with, and the host's drawing of a text field's text and of an
+// editor's text with its cursor. Every layout is made in the process's shared contexts
+// (fonts.hpp), so it measures the same whatever it is later drawn into.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fonts.hpp"
+#include "host/text.h"
+#include "render.hpp"
+
+// A layout: one PangoLayout placed in a rectangle of the box.
+struct h_textlayout {
+  PangoLayout *layout = nullptr;
+  h_graphics *g = nullptr;           // the graphics it was made for; may be null
+  h_rgba color{0, 0, 0, 1};          // text colour, black until set
+  std::string text;                  // the text laid out, valid UTF-8
+  std::vector<size_t> starts;        // byte offset of each character (code point)
+  h_rect rect{0, 0, 0, 0};           // the rectangle given, clamped to no negative size
+  double ox = 0, oy = 0;             // where the layout's origin lies in box coordinates
+  int64_t shown = 0;                 // the answer of jtextlayout_getnumchars
+  bool ellipsized = false;           // Pango replaced the end of the text by "…"
+  bool placed = false;               // jtextlayout_set was called
+};
+
+namespace {
+
+using host::fonts::from_pango;
+using host::fonts::to_pango;
+
+// Right edges this close to the rectangle's edge still count as inside it; the
+// arithmetic in Pango units leaves such crumbs.
+constexpr double kEdgeSlack = 1e-6;
+
+double size_or_zero(double v) { return v > 0 ? v : 0; }  // NaN and negatives give 0
+
+std::string valid_utf8(const char *text) {
+  if (text == nullptr) return {};
+  if (g_utf8_validate(text, -1, nullptr)) return text;
+  gchar *fixed = g_utf8_make_valid(text, -1);
+  std::string s(fixed);
+  g_free(fixed);
+  return s;
+}
+
+std::vector<size_t> char_starts(const std::string &s) {
+  std::vector<size_t> starts;
+  const char *base = s.c_str();
+  for (const char *p = base; *p != '\0'; p = g_utf8_next_char(p)) {
+    starts.push_back(static_cast<size_t>(p - base));
+  }
+  return starts;
+}
+
+enum class Align { kStart, kCentre, kEnd };
+
+// Left alone wins; right alone goes right; centre, or left and right together, centre.
+Align horizontal(int64_t j) {
+  if ((j & JTEXT_HCENTER) != 0 || ((j & JTEXT_LEFT) != 0 && (j & JTEXT_RIGHT) != 0)) {
+    return Align::kCentre;
+  }
+  return (j & JTEXT_RIGHT) != 0 ? Align::kEnd : Align::kStart;
+}
+
+// Top alone at the top, bottom alone at the bottom, otherwise centred.
+Align vertical(int64_t j) {
+  const bool top = (j & JTEXT_TOP) != 0, bottom = (j & JTEXT_BOTTOM) != 0;
+  if (top == bottom) return Align::kCentre;
+  return top ? Align::kStart : Align::kEnd;
+}
+
+double place(Align a, double start, double room, double extent) {
+  switch (a) {
+    case Align::kStart:
+      return start;
+    case Align::kCentre:
+      return start + (room - extent) / 2;
+    case Align::kEnd:
+      return start + room - extent;
+  }
+  return start;
+}
+
+// The box of character I in box coordinates.
+h_rect char_box(const h_textlayout *l, size_t i) {
+  PangoRectangle pos;
+  pango_layout_index_to_pos(l->layout, static_cast<int>(l->starts[i]), &pos);
+  if (pos.width < 0) {  // right-to-left characters come with their trailing edge first
+    pos.x += pos.width;
+    pos.width = -pos.width;
+  }
+  return h_rect{l->ox + from_pango(pos.x), l->oy + from_pango(pos.y), from_pango(pos.width),
+                from_pango(pos.height)};
+}
+
+// The characters Pango dropped for the ellipsis: the ellipsis run stands for them.
+int64_t hidden_chars(PangoLayout *layout) {
+  int64_t hidden = 0;
+  for (GSList *ln = pango_layout_get_lines_readonly(layout); ln != nullptr; ln = ln->next) {
+    auto *line = static_cast<PangoLayoutLine *>(ln->data);
+    for (GSList *r = line->runs; r != nullptr; r = r->next) {
+      auto *run = static_cast<PangoLayoutRun *>(r->data);
+      if ((run->item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) != 0) {
+        hidden += run->item->num_chars;
+      }
+    }
+  }
+  return hidden;
+}
+
+// Lays out TEXT in DESC inside the rectangle; the shared work of jtextlayout_set and
+// the host's own text drawing.
+void configure(h_textlayout *l, const char *text, const PangoFontDescription *desc, double x,
+               double y, double w, double h, int64_t justification, int64_t flags) {
+  w = size_or_zero(w);
+  h = size_or_zero(h);
+  const bool one_line = (flags & JTEXT_NOWRAP) != 0;
+  const bool ellipsis = (flags & JTEXT_USEELLIPSIS) != 0;
+  const Align ha = horizontal(justification);
+
+  l->text = valid_utf8(text);
+  l->starts = char_starts(l->text);
+  l->rect = h_rect{x, y, w, h};
+
+  PangoLayout *pl = l->layout;
+  pango_layout_set_font_description(pl, desc);
+  pango_layout_set_single_paragraph_mode(pl, one_line ? TRUE : FALSE);
+  // Pango aligns lines only within a set width; a one-line layout without ellipsis has
+  // none (it must not wrap) and is placed by hand below.
+  const bool has_width = !one_line || ellipsis;
+  pango_layout_set_width(pl, has_width ? to_pango(w) : -1);
+  pango_layout_set_wrap(pl, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_ellipsize(pl, ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(pl, !one_line && ellipsis ? to_pango(h) : -1);
+  pango_layout_set_alignment(pl, ha == Align::kCentre ? PANGO_ALIGN_CENTER
+                                 : ha == Align::kEnd  ? PANGO_ALIGN_RIGHT
+                                                      : PANGO_ALIGN_LEFT);
+  pango_layout_set_text(pl, l->text.c_str(), static_cast<int>(l->text.size()));
+
+  PangoRectangle logical;
+  pango_layout_get_extents(pl, nullptr, &logical);
+  const double lw = from_pango(logical.width), lh = from_pango(logical.height);
+  const bool overflows = lw > w + kEdgeSlack;
+
+  // A line wider than the rectangle starts at its left edge whatever the alignment,
+  // so that the start of the text is what shows.
+  if (has_width || overflows) {
+    l->ox = x;
+  } else {
+    l->ox = place(ha, x, w, lw);
+  }
+  l->oy = place(vertical(justification), y, h, lh) - from_pango(logical.y);
+
+  const int64_t total = static_cast<int64_t>(l->starts.size());
+  l->ellipsized = ellipsis && pango_layout_is_ellipsized(pl);
+  if (l->ellipsized) {
+    const int64_t shown = total - hidden_chars(pl);
+    l->shown = shown > 0 ? shown : 0;
+  } else if (one_line && !ellipsis && overflows) {
+    // Whole characters only: stop at the first one whose right edge leaves the width.
+    int64_t n = 0;
+    for (size_t i = 0; i < l->starts.size(); ++i, ++n) {
+      const h_rect b = char_box(l, i);
+      if (b.x + b.width > x + w + kEdgeSlack) break;
+    }
+    l->shown = n;
+  } else {
+    l->shown = total;
+  }
+  l->placed = true;
+}
+
+// What a drawn layout shows, for the paint's record.
+std::string shown_text(const h_textlayout *l) {
+  if (!l->ellipsized) return l->text;
+  const size_t n = static_cast<size_t>(l->shown);
+  const size_t end = n < l->starts.size() ? l->starts[n] : l->text.size();
+  return l->text.substr(0, end) + "\u2026";
+}
+
+// Draws the layout at its place, clipped to its rectangle.
+void draw_at(h_textlayout *l, cairo_t *cr, double ox) {
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, l->rect.x, l->rect.y, l->rect.width, l->rect.height);
+  cairo_clip(cr);
+  cairo_set_source_rgba(cr, l->color.red, l->color.green, l->color.blue, l->color.alpha);
+  cairo_move_to(cr, ox, l->oy);
+  pango_cairo_show_layout(cr, l->layout);
+  cairo_restore(cr);
+}
+
+// A layout for the host's own drawing, freed at the end of the scope.
+struct ScopedLayout {
+  h_textlayout l;
+  explicit ScopedLayout(bool opaque) {
+    l.layout = pango_layout_new(host::fonts::context(opaque));
+  }
+  ~ScopedLayout() { g_object_unref(l.layout); }
+  ScopedLayout(const ScopedLayout &) = delete;
+  ScopedLayout &operator=(const ScopedLayout &) = delete;
+};
+
+}  // namespace
+
+// ---- The layout calls of the API ---------------------------------------------------
+
+h_textlayout *jtextlayout_withbgcolor(h_graphics *g, const h_rgba *bg) {
+  const bool opaque = bg != nullptr && bg->alpha >= 1;
+  auto *l = new h_textlayout;
+  l->layout = pango_layout_new(host::fonts::context(opaque));
+  l->g = g;
+  return l;
+}
+
+void jtextlayout_set(h_textlayout *l, const char *text, h_font *font, double x, double y,
+                     double w, double h, int64_t justification, int64_t flags) {
+  if (l == nullptr) return;
+  PangoFontDescription *fallback = nullptr;
+  const PangoFontDescription *desc = font != nullptr ? font->desc : nullptr;
+  if (desc == nullptr) {
+    fallback = host::fonts::describe(nullptr, JFONT_SLANT_NORMAL, JFONT_WEIGHT_NORMAL,
+                                     host::render::kDefaultFontSize);
+    desc = fallback;
+  }
+  configure(l, text, desc, x, y, w, h, justification, flags);
+  if (fallback != nullptr) pango_font_description_free(fallback);
+}
+
+int64_t jtextlayout_getnumchars(h_textlayout *l) { return l != nullptr ? l->shown : 0; }
+
+h_err jtextlayout_getchar(h_textlayout *l, int64_t index, int64_t *uchar) {
+  if (l == nullptr || uchar == nullptr) return H_ERR_INVALID_PTR;
+  if (index < 0 || static_cast<uint64_t>(index) >= l->starts.size()) return H_ERR_GENERIC;
+  *uchar = g_utf8_get_char(l->text.c_str() + l->starts[static_cast<size_t>(index)]);
+  return H_ERR_NONE;
+}
+
+h_err jtextlayout_getcharbox(h_textlayout *l, int64_t index, h_rect *rect) {
+  if (l == nullptr || rect == nullptr) return H_ERR_INVALID_PTR;
+  if (index < 0 || static_cast<uint64_t>(index) >= l->starts.size()) return H_ERR_GENERIC;
+  *rect = char_box(l, static_cast<size_t>(index));
+  return H_ERR_NONE;
+}
+
+void jtextlayout_settextcolor(h_textlayout *l, const h_rgba *c) {
+  if (l != nullptr && c != nullptr) l->color = *c;
+}
+
+void jtextlayout_draw(h_textlayout *l, h_graphics *g) {
+  if (l == nullptr || !l->placed) return;
+  if (g == nullptr) g = l->g;
+  if (g == nullptr || g->cr == nullptr) return;
+  draw_at(l, g->cr, l->ox);
+  g->drawn_texts.push_back(shown_text(l));
+}
+
+void jtextlayout_destroy(h_textlayout *l) {
+  if (l == nullptr) return;
+  g_object_unref(l->layout);
+  delete l;
+}
+
+// ---- The host's own text drawing ---------------------------------------------------
+
+namespace host::render {
+
+void draw_field_text(h_graphics *g, const std::string &text, const char *family, double size,
+                     int64_t weight, int64_t slant, const h_rect &rect, const h_rgba &color,
+                     bool ellipsis, bool opaque) {
+  if (g == nullptr || g->cr == nullptr) return;
+  PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
+  if (desc == nullptr) return;
+  ScopedLayout s(opaque);
+  const int64_t flags = JTEXT_NOWRAP | (ellipsis ? JTEXT_USEELLIPSIS : 0);
+  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT,
+            flags);
+  pango_font_description_free(desc);
+  s.l.color = color;
+  draw_at(&s.l, g->cr, s.l.ox);
+}
+
+void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, const char *family,
+                      double size, int64_t weight, int64_t slant, const h_rect &rect,
+                      const h_rgba &color, bool opaque) {
+  if (g == nullptr || g->cr == nullptr) return;
+  PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
+  if (desc == nullptr) return;
+  ScopedLayout s(opaque);
+  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT,
+            JTEXT_NOWRAP);
+  pango_font_description_free(desc);
+  s.l.color = color;
+
+  // The cursor's place in the laid-out text: back to a character start, and through
+  // the same repair of invalid UTF-8 that the text went through.
+  if (cursor > text.size()) cursor = text.size();
+  while (cursor > 0 && (static_cast<unsigned char>(text[cursor]) & 0xC0) == 0x80) --cursor;
+  const size_t index = valid_utf8(text.substr(0, cursor).c_str()).size();
+  PangoRectangle strong;
+  pango_layout_get_cursor_pos(s.l.layout, static_cast<int>(index), &strong, nullptr);
+  const double cx = from_pango(strong.x);
+
+  // Scroll a long text so that the cursor (1 pixel wide) stays inside the rectangle.
+  double ox = s.l.ox;
+  const double room = s.l.rect.width - 1;
+  if (cx > room) ox = s.l.rect.x + room - cx;
+  draw_at(&s.l, g->cr, ox);
+
+  cairo_t *cr = g->cr;
+  const double scale = g->scale > 0 ? g->scale : 1;
+  const double x = std::floor((ox + cx) * scale) / scale;  // on a whole device pixel
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, s.l.rect.x, s.l.rect.y, s.l.rect.width, s.l.rect.height);
+  cairo_clip(cr);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  cairo_rectangle(cr, x, s.l.oy + from_pango(strong.y), 1, from_pango(strong.height));
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace host::render

@@ -1,0 +1,85 @@
+// Creation and destruction of a number box: choosing integer or float mode, building
+// the box header, outlets, text field and deferred focus task, applying the saved
+// settings of the creation dictionary, and the focus task itself.
+#include "number/class/exact.hpp"
+#include "number/routines.h"
+
+namespace {
+
+constexpr int64_t kBoxFlags = BOX_FLAG_NODRAWBOX | BOX_FLAG_NOGROW | BOX_FLAG_NOFLOATINSPECTOR |
+                              BOX_FLAG_TEXTFIELD | BOX_FLAG_FOCUS | BOX_FLAG_MOUSEDRAGDELTA |
+                              BOX_FLAG_HILITE;
+static_assert(kBoxFlags == 0x1190b, "the number box's box flags");
+
+void number_inittextfield(t_number *x, bool isfloat) {
+  h_textfield *tf = jbox_get_textfield(x);
+  textfield_set_noactivate(tf, 1);
+  textfield_set_editonclick(tf, 0);
+  number_setmargins(x);
+  textfield_set_wordwrap(tf, 0);
+  textfield_set_useellipsis(tf, isfloat ? 0 : 1);
+  textfield_set_wantsreturn(tf, 0);
+  textfield_set_wantstab(tf, 0);
+  textfield_set_autoscroll(tf, 1);
+  object_attr_setchar(tf, number_module.common->s_numeric, 1);
+  object_method_imp(tf, number_module.s_settext, const_cast<char *>("0"), nullptr, nullptr,
+                    nullptr);
+}
+
+}  // namespace
+
+void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
+  h_dictionary *d = object_dictionaryarg(ac, av);
+  if (!d) return nullptr;
+  bool isfloat = s != number_module.common->s_number;
+  t_number *x = static_cast<t_number *>(object_alloc(number_module.cls));
+  if (!x) return nullptr;
+
+  jbox_new(&x->box, kBoxFlags, ac, av);
+  x->box.b_firstin = x;
+  x->focusqueue = qelem_new(x, number_exact<number_focustask>());
+  x->taboutlet = bangout(x);
+  outlet_new(x, nullptr);  // created last, so it is the left outlet
+  x->hasfocus = 0;
+  x->dragging = 0;
+
+  // A saved float format makes a float box whatever the name.
+  int64_t format = 0;
+  if (dictionary_getlong(d, number_module.s_format, &format) == H_ERR_NONE &&
+      format == NUMBER_FORMAT_FLOAT)
+    isfloat = true;
+  // The limit setters choose the limits' type by this tag while the saved settings
+  // are applied, before the mode is set.
+  x->value.a_type = isfloat ? ATOM_FLOAT : ATOM_LONG;
+
+  number_inittextfield(x, isfloat);
+  jbox_processlegacydefaults(x, d, 0);
+  attr_dictionary_process(x, d);
+
+  // The older name of mousefilter wins over the new one.
+  int64_t mouseup = 0;
+  if (dictionary_getlong(d, number_module.s_mouseup, &mouseup) == H_ERR_NONE)
+    x->mousefilter = mouseup != 0 ? 1 : 0;
+
+  if (isfloat) {
+    atom_setfloat(&x->value, 0.0);
+    x->format = NUMBER_FORMAT_FLOAT;
+    number_tofloatmode(x);
+  } else {
+    atom_setlong(&x->value, 0);
+    number_tointmode(x);
+  }
+  object_attr_setdisabled(x, number_module.s_numdecimalplaces,
+                          x->format != NUMBER_FORMAT_FLOAT ? 1 : 0);
+  jbox_ready(&x->box);
+  return x;
+}
+
+void number_free(t_number *x) {
+  jbox_free(&x->box);
+  qelem_free(x->focusqueue);
+}
+
+void number_focustask(t_number *x) {
+  jbox_grabfocus(&x->box);
+}

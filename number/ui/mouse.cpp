@@ -1,0 +1,197 @@
+// Mouse editing: a press, vertical drag movements reported as deltas, and the release.
+// An integer box moves one unit per pixel; a float box moves by the power of ten of
+// the digit clicked at the press. The modifier bit 2 makes a movement ten times finer.
+// Values that would leave the 64-bit range saturate instead of wrapping.
+#include <cmath>
+#include <cstdint>
+
+#include "number/routines.h"
+
+namespace {
+
+constexpr int64_t kFineModifier = MOD_SHIFT;
+// Steps are never left below the spacing of doubles near 1.
+constexpr double kSmallestStep = 2.220446049250313e-16;
+// 2^63: the first double beyond the signed 64-bit range.
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+h_outlet *valueoutlet(t_number *x) {
+  return x->box.b_ob.o_outlet;
+}
+
+// The whole units of A toward zero, held at the 64-bit ends; NaN gives 0.
+int64_t wholeunits(double a) {
+  if (std::isnan(a)) return 0;
+  if (a >= kTwoTo63) return INT64_MAX;
+  if (a <= -kTwoTo63) return INT64_MIN;
+  return static_cast<int64_t>(a);
+}
+
+// OLD - W, held at the 64-bit ends.
+int64_t saturatingsub(int64_t old, int64_t w) {
+  int64_t result = 0;
+  if (!__builtin_sub_overflow(old, w, &result)) return result;
+  return w > 0 ? INT64_MIN : INT64_MAX;
+}
+
+int64_t cliplong(const t_number *x, int64_t n) {
+  if (x->minimum.a_type != ATOM_NOTHING) {
+    const int64_t lo = atom_getlong(&x->minimum);
+    if (n < lo) n = lo;
+  }
+  if (x->maximum.a_type != ATOM_NOTHING) {
+    const int64_t hi = atom_getlong(&x->maximum);
+    if (n > hi) n = hi;
+  }
+  return n;
+}
+
+// The value rounded to a whole multiple of STEP after a movement of DY pixels, halves
+// going away from zero. The rounding is done on the double: within the 64-bit range
+// that is exactly a cut to a 64-bit whole number, and beyond it the value still moves
+// instead of collapsing to the range's end.
+double snapped(double v, double step, double dy) {
+  if (v == 0) return v - step * dy;
+  double t = (1.0 / step) * v - dy;
+  t += t >= 0 ? 0.5 : -0.5;
+  return std::trunc(t) * step;
+}
+
+void setdragging(t_number *x) {
+  if (x->dragging) return;
+  x->dragging = 1;
+  jbox_redraw(&x->box);
+}
+
+}  // namespace
+
+extern "C" {
+
+void number_mousedown(t_number *x, h_view *view, h_point pt, int64_t modifiers) {
+  if (x->isfloat) {
+    number_floatmousedown(x, view, pt);
+    return;
+  }
+  if (x->cantchange) {
+    jbox_set_mousedragdelta(x, 0);
+    return;
+  }
+  if (x->outputonclick && valueoutlet(x)) outlet_int(valueoutlet(x), x->value.a_w.w_long);
+  jbox_set_mousedragdelta(x, 1);
+  x->dragaccum = 0;
+  x->dragstep = 1.0;
+  x->clickvalue = x->value;
+}
+
+void number_floatmousedown(t_number *x, h_view *view, h_point pt) {
+  // The release restores these places, also after a press that changed nothing.
+  x->savedplaces = x->numdecimalplaces;
+  if (x->cantchange) {
+    jbox_set_mousedragdelta(x, 0);
+    return;
+  }
+  if (_fpclass(x->value.a_w.w_float) & (FPCLASS_SNAN | FPCLASS_QNAN | FPCLASS_NINF | FPCLASS_PINF))
+    x->value.a_w.w_float = 0.0;
+  if (x->outputonclick && valueoutlet(x)) outlet_float(valueoutlet(x), x->value.a_w.w_float);
+  jbox_set_mousedragdelta(x, 1);
+
+  // Lay the value out with decimals, so that the clicked digit can be found.
+  if (x->numdecimalplaces == 0) x->numdecimalplaces = 6;
+  const h_rgba black = {0, 0, 0, 1};
+  char exponent = 0;
+  h_textlayout *layout = number_floatlayout(x, view, &black, &exponent);
+  if (exponent) {
+    // No digit of an exponent text stands for a fixed power of ten.
+    if (layout) jtextlayout_destroy(layout);
+    jbox_set_mousedragdelta(x, 0);
+    return;
+  }
+  if (!layout) {
+    x->dragstep = 1.0;
+    x->clickvalue = x->value;
+    return;
+  }
+
+  double step = 1.0;
+  const int64_t count = jtextlayout_getnumchars(layout);
+  if (count <= 0) {
+    x->numdecimalplaces = 0;
+  } else {
+    int64_t point = 0;  // 0: no point met
+    int64_t clicked = count - 1;
+    for (int64_t i = 0; i < count; ++i) {
+      int64_t ch = 0;
+      if (jtextlayout_getchar(layout, i, &ch) == 0 && ch == '.') point = i;
+      h_rect box = {0, 0, 0, 0};
+      if (jtextlayout_getcharbox(layout, i, &box) == 0 && box.x + box.width >= pt.x) {
+        clicked = i;
+        break;
+      }
+    }
+    if (point == 0 || clicked <= point) {
+      x->numdecimalplaces = 0;
+    } else {
+      const int64_t k = clicked - point;
+      for (int64_t i = 0; i < k; ++i) step *= 0.1;
+      if (x->savedplaces == 0) x->numdecimalplaces = static_cast<int32_t>(k);
+    }
+  }
+  jtextlayout_destroy(layout);
+  while (step < kSmallestStep) step *= 10;
+  x->dragstep = step;
+  x->clickvalue = x->value;
+}
+
+void number_mousedragdelta(t_number *x, h_view *view, h_point delta, int64_t modifiers) {
+  if (x->isfloat) {
+    number_floatdrag(x, view, delta, modifiers);
+    return;
+  }
+  setdragging(x);
+  double dy = delta.y;
+  if (modifiers & kFineModifier) dy /= 10;
+  const double accum = x->dragaccum + dy;
+  const int64_t w = wholeunits(accum);
+  // The whole units are used up, also when a limit or the 64-bit end absorbed them.
+  x->dragaccum = std::isfinite(accum) ? accum - std::trunc(accum) : 0.0;
+  if (w == 0) return;
+
+  const int64_t old = x->value.a_w.w_long;
+  const int64_t n = cliplong(x, saturatingsub(old, w));
+  x->value.a_w.w_long = n;
+  object_notify(x, number_module.common->s_modified, nullptr);
+  if (n != x->drawnvalue.a_w.w_long) {
+    x->drawnvalue.a_w.w_long = n;
+    x->textdirty = 1;
+    jbox_redraw(&x->box);
+  }
+  if (n == old) return;
+  if (!x->mousefilter) number_output(x);
+  jbox_redraw(&x->box);
+}
+
+void number_floatdrag(t_number *x, h_view *view, h_point delta, int64_t modifiers) {
+  double step = x->dragstep;
+  setdragging(x);
+  if (modifiers & kFineModifier) step /= 10;
+  number_setfloat(x, snapped(x->value.a_w.w_float, step, delta.y), 0, 1);
+  if (!x->mousefilter && valueoutlet(x)) outlet_float(valueoutlet(x), x->value.a_w.w_float);
+  jbox_redraw(&x->box);
+}
+
+void number_mouseup(t_number *x, h_view *view, h_point pt, int64_t modifiers) {
+  x->dragging = 0;
+  if (x->isfloat) {
+    const double now = x->value.a_w.w_float;
+    const bool changed = !(now == x->clickvalue.a_w.w_float);
+    if (x->mousefilter && changed && valueoutlet(x)) outlet_float(valueoutlet(x), now);
+    x->numdecimalplaces = x->savedplaces;
+  } else {
+    const int64_t now = x->value.a_w.w_long;
+    if (x->mousefilter && now != x->clickvalue.a_w.w_long && valueoutlet(x))
+      outlet_int(valueoutlet(x), now);
+  }
+  jbox_redraw(&x->box);
+}
+
+}  // extern "C"

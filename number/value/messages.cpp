@@ -1,0 +1,132 @@
+// The number box's value messages and state exchange: int, float, bang, set, min and
+// max on the inlet, the one routine that sends the value out of the left outlet,
+// presets, the parameter-state calls getvalueof and setvalueof, and the help texts.
+#include <cstring>
+
+#include "number/routines.h"
+
+namespace {
+
+double value_float(const t_number *x) {
+  double f;
+  std::memcpy(&f, &x->value.a_w, sizeof f);
+  return f;
+}
+
+int64_t value_long(const t_number *x) {
+  int64_t n;
+  std::memcpy(&n, &x->value.a_w, sizeof n);
+  return n;
+}
+
+// Stores the first atom in the box's mode; NOTIFY as the store routines take it.
+void store_atom(t_number *x, const h_atom *a, int32_t notify) {
+  if (x->isfloat)
+    number_setfloat(x, atom_getfloat(a), 0, notify);
+  else
+    number_setlong(x, atom_getlong(a), 0, notify);
+}
+
+// min and max: a number in the box's mode, or the none symbol (no limit), set
+// through the attribute so that its setter runs. Anything else is ignored.
+void set_limit_message(t_number *x, h_symbol *attrname, int64_t ac, const h_atom *av) {
+  h_atom a = number_module.noneatom;
+  if (ac >= 1 && av) {
+    switch (av->a_type) {
+      case ATOM_LONG:
+      case ATOM_FLOAT:
+        if (x->isfloat)
+          atom_setfloat(&a, atom_getfloat(av));
+        else
+          atom_setlong(&a, atom_getlong(av));
+        break;
+      case ATOM_SYM:
+        if (atom_getsym(av) != number_module.none) return;
+        break;
+      default:
+        return;
+    }
+  }
+  object_attr_setvalueof(x, attrname, 1, &a);
+}
+
+}  // namespace
+
+void number_output(t_number *x) {
+  h_outlet *left = x->box.b_ob.o_outlet;
+  if (!left) return;
+  if (x->isfloat)
+    outlet_float(left, value_float(x));
+  else
+    outlet_int(left, value_long(x));
+}
+
+void number_int(t_number *x, int64_t n) {
+  number_setvalue(x, n);
+  number_output(x);
+}
+
+void number_float(t_number *x, double f) {
+  if (x->isfloat)
+    number_setfloat(x, f, 0, 1);
+  else
+    number_setvalue(x, number_truncate(f));
+  number_output(x);
+}
+
+void number_bang(t_number *x) {
+  number_output(x);
+}
+
+// Changes what is shown and what the next bang sends, without output.
+void number_set(t_number *x, h_symbol *s, int64_t ac, h_atom *av) {
+  if (ac < 1 || !av) return;
+  store_atom(x, av, 1);
+}
+
+void number_min(t_number *x, h_symbol *s, int64_t ac, h_atom *av) {
+  set_limit_message(x, number_module.s_minimum, ac, av);
+}
+
+void number_max(t_number *x, h_symbol *s, int64_t ac, h_atom *av) {
+  set_limit_message(x, number_module.s_maximum, ac, av);
+}
+
+// The host binds the preset being stored to "_preset" while it asks the boxes.
+void number_preset(t_number *x) {
+  void *b = number_module.s_preset->s_thing;
+  if (!b) return;
+  if (x->isfloat) {
+    const h_common_symbols *cs = number_module.common;
+    binbuf_vinsert(b, "ossf", static_cast<void *>(x), cs->s_floatbox, cs->s_float, value_float(x));
+  } else {
+    preset_int(x, value_long(x));
+  }
+}
+
+h_err number_getvalueof(t_number *x, int64_t *ac, h_atom **av) {
+  if (atom_alloc(ac, av, nullptr) != H_ERR_NONE || !*av) return H_ERR_OUT_OF_MEM;
+  **av = x->value;
+  *ac = 1;
+  return H_ERR_NONE;
+}
+
+// Restoring a value outputs it, but tells no dependents: they asked for it.
+h_err number_setvalueof(t_number *x, int64_t ac, h_atom *av) {
+  if (ac < 1 || !av) return H_ERR_NONE;
+  store_atom(x, av, 0);
+  number_output(x);
+  return H_ERR_NONE;
+}
+
+void number_assist(t_number *x, void *b, int64_t kind, int64_t index, char *text) {
+  const char *help = nullptr;
+  if (kind == ASSIST_INLET) {
+    if (index == 0) help = "Set Displayed Number and Repeat to Output";
+  } else if (index == 0) {
+    help = "Output Incoming or Entered Number";
+  } else if (index == 1) {
+    help = "bang When Tab Key Pressed";
+  }
+  if (help && text) host_sprintf(text, ASSIST_TEXT_MAX, "%s", str_tr(help));
+}

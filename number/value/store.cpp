@@ -1,0 +1,221 @@
+// The value store of a number box: clipping to the limits, storing, the
+// value-modified notification and the redraw decision; the integer and float modes
+// and the switches between them; the accessors of minimum, maximum and format, whose
+// changes act on the value. Nothing here outputs or draws.
+#include <cstring>
+
+#include "number/routines.h"
+
+namespace {
+
+// The payload of an atom read as the mode's type, whatever the atom's tag.
+double payload_float(const h_atom *a) {
+  double f;
+  std::memcpy(&f, &a->a_w, sizeof f);
+  return f;
+}
+
+int64_t payload_long(const h_atom *a) {
+  int64_t n;
+  std::memcpy(&n, &a->a_w, sizeof n);
+  return n;
+}
+
+void unset(h_atom *a) {
+  a->a_type = ATOM_NOTHING;
+  a->a_w.w_long = 0;
+}
+
+bool isset(const h_atom *a) {
+  return a->a_type != ATOM_NOTHING;
+}
+
+// Lower limit first, then the upper one: a maximum below the minimum wins.
+int64_t clip_long(const t_number *x, int64_t n) {
+  if (isset(&x->minimum)) {
+    const int64_t lo = atom_getlong(&x->minimum);
+    if (n < lo) n = lo;
+  }
+  if (isset(&x->maximum)) {
+    const int64_t hi = atom_getlong(&x->maximum);
+    if (n > hi) n = hi;
+  }
+  return n;
+}
+
+// Ordered comparisons: a NaN value passes both limits, a NaN limit clips nothing.
+double clip_float(const t_number *x, double f) {
+  if (isset(&x->minimum)) {
+    const double lo = atom_getfloat(&x->minimum);
+    if (lo > f) f = lo;
+  }
+  if (isset(&x->maximum)) {
+    const double hi = atom_getfloat(&x->maximum);
+    if (f > hi) f = hi;
+  }
+  return f;
+}
+
+void notify_modified(t_number *x) {
+  object_notify(x, number_module.common->s_modified, nullptr);
+}
+
+// The text is rebuilt at the next paint, not here.
+void redraw(t_number *x) {
+  x->textdirty = 1;
+  x->drawnvalue.a_w = x->value.a_w;
+  jbox_redraw(&x->box);
+}
+
+// Sets the mode flag and the text field's settings of the mode: an integer box's text
+// is drawn by the text field with an ellipsis, a float box fits its own text.
+void set_mode(t_number *x, bool isfloat) {
+  h_textfield *tf = jbox_get_textfield(x);
+  x->isfloat = isfloat ? 1 : 0;
+  textfield_set_useellipsis(tf, isfloat ? 0 : 1);
+  object_attr_setchar(tf, number_module.common->s_integer, isfloat ? 0 : 1);
+}
+
+void enable_decimalplaces(t_number *x) {
+  object_attr_setdisabled(x, number_module.s_numdecimalplaces,
+                          x->format != NUMBER_FORMAT_FLOAT ? 1 : 0);
+}
+
+// Sets a limit from an attribute value; UPPER tells maximum from minimum.
+void set_limit(t_number *x, h_atom *limit, bool upper, int64_t ac, const h_atom *av) {
+  if (ac < 1 || !av) {
+    unset(limit);
+    return;
+  }
+  switch (av->a_type) {
+    case ATOM_SYM: {
+      const h_symbol *s = atom_getsym(av);
+      if (s == number_module.none || s == number_module.empty) unset(limit);
+      return;
+    }
+    case ATOM_LONG:
+    case ATOM_FLOAT:
+      break;
+    default:
+      return;
+  }
+  // The limit takes the type of the value as it stands, and keeps it.
+  bool beyond;
+  if (x->value.a_type == ATOM_LONG) {
+    atom_setlong(limit, atom_getlong(av));
+    const int64_t v = atom_getlong(&x->value), l = atom_getlong(limit);
+    beyond = upper ? v > l : v < l;
+  } else {
+    atom_setfloat(limit, atom_getfloat(av));
+    const double v = atom_getfloat(&x->value), l = atom_getfloat(limit);
+    beyond = upper ? v > l : v < l;
+  }
+  if (beyond) number_reclip(x);
+}
+
+h_err get_limit(const h_atom *limit, int64_t *ac, h_atom **av) {
+  if (atom_alloc(ac, av, nullptr) != H_ERR_NONE || !*av) return H_ERR_OUT_OF_MEM;
+  if (isset(limit))
+    **av = *limit;
+  else
+    atom_setsym(*av, number_module.none);
+  *ac = 1;
+  return H_ERR_NONE;
+}
+
+}  // namespace
+
+int64_t number_truncate(double f) {
+  // The bounds are exact doubles: -2^63 is in range, 2^63 is not. NaN fails both.
+  if (!(f >= -9223372036854775808.0 && f < 9223372036854775808.0)) return INT64_MIN;
+  return static_cast<int64_t>(f);
+}
+
+void number_setfloat(t_number *x, double f, int32_t force, int32_t notify) {
+  atom_setfloat(&x->value, clip_float(x, f));
+  if (notify) notify_modified(x);
+  const double v = payload_float(&x->value);
+  bool changed = force != 0 || v != payload_float(&x->drawnvalue);  // true for a NaN
+  if (!changed) {
+    // An infinity is shown anew at every store.
+    const int32_t k = _fpclass(v);
+    changed = k == FPCLASS_NINF || k == FPCLASS_PINF;
+  }
+  if (changed) redraw(x);
+}
+
+void number_setlong(t_number *x, int64_t n, int32_t force, int32_t notify) {
+  x->value.a_w.w_long = clip_long(x, n);
+  if (notify) notify_modified(x);
+  if (force || payload_long(&x->value) != payload_long(&x->drawnvalue)) redraw(x);
+}
+
+void number_setvalue(t_number *x, int64_t n) {
+  if (x->isfloat)
+    number_setfloat(x, static_cast<double>(n), 0, 1);
+  else
+    number_setlong(x, n, 0, 1);
+}
+
+void number_reclip(t_number *x) {
+  if (x->isfloat)
+    atom_setfloat(&x->value, clip_float(x, payload_float(&x->value)));
+  else
+    x->value.a_w.w_long = clip_long(x, payload_long(&x->value));
+  notify_modified(x);
+  redraw(x);
+}
+
+void number_tofloatmode(t_number *x) {
+  set_mode(x, true);
+  const double f = static_cast<double>(atom_getlong(&x->value));
+  atom_setfloat(&x->drawnvalue, f);
+  atom_setfloat(&x->value, f);
+  number_setfloat(x, f, 0, 1);
+}
+
+void number_tointmode(t_number *x) {
+  set_mode(x, false);
+  const int64_t n = number_truncate(atom_getfloat(&x->value));
+  atom_setlong(&x->drawnvalue, n);
+  atom_setlong(&x->value, n);
+  number_setlong(x, n, 0, 1);
+}
+
+h_err number_getminimum(t_number *x, h_attr *attr, int64_t *ac, h_atom **av) {
+  return get_limit(&x->minimum, ac, av);
+}
+
+h_err number_setminimum(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
+  set_limit(x, &x->minimum, false, ac, av);
+  return H_ERR_NONE;
+}
+
+h_err number_getmaximum(t_number *x, h_attr *attr, int64_t *ac, h_atom **av) {
+  return get_limit(&x->maximum, ac, av);
+}
+
+h_err number_setmaximum(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
+  set_limit(x, &x->maximum, true, ac, av);
+  return H_ERR_NONE;
+}
+
+h_err number_setformat(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
+  const int32_t old = x->format;
+  if (ac >= 1 && av) {
+    // The clip filter keeps the code in range on the host's path; the field is
+    // 32 bits, so the range is kept here as well.
+    const int64_t n = atom_getlong(av);
+    x->format =
+        n < 0 ? 0 : (n > NUMBER_FORMAT_FLOAT ? NUMBER_FORMAT_FLOAT : static_cast<int32_t>(n));
+  }
+  if (x->format != old) {
+    if (old == NUMBER_FORMAT_FLOAT)
+      number_tointmode(x);
+    else if (x->format == NUMBER_FORMAT_FLOAT)
+      number_tofloatmode(x);
+    number_reclip(x);
+  }
+  enable_decimalplaces(x);
+  return H_ERR_NONE;
+}
