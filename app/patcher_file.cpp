@@ -43,7 +43,7 @@ struct Fault {
   std::string message;
 };
 
-std::string quoted(const std::string &s) { return "'" + s + "'"; }
+std::string in_quotes(const std::string &s) { return "'" + s + "'"; }
 
 // "line L, column C" of the byte at 1-based POSITION in TEXT.
 std::string position_of(const std::string &text, size_t position) {
@@ -100,7 +100,7 @@ void only_keys(const Json &object, std::initializer_list<const char *> keys,
   for (auto it = object.begin(); it != object.end(); ++it) {
     bool known = false;
     for (const char *key : keys) known = known || it.key() == key;
-    if (!known) throw Fault{where + ": unknown key " + quoted(it.key())};
+    if (!known) throw Fault{where + ": unknown key " + in_quotes(it.key())};
   }
 }
 
@@ -113,13 +113,13 @@ BoxSpec read_box(const Json &box, size_t index) {
   spec.id = box["id"].get<std::string>();
   std::string error;
   if (!check_box_id(spec.id, error)) throw Fault{where + ": " + error};
-  where = "box " + quoted(spec.id);
+  where = "box " + in_quotes(spec.id);
   if (!box.contains("class") || !box["class"].is_string()) {
     throw Fault{where + " needs a string \"class\""};
   }
   spec.classname = box["class"].get<std::string>();
   if (!class_findbyname(common_symbols_gettable()->s_box, gensym(spec.classname.c_str()))) {
-    throw Fault{where + ": unknown class " + quoted(spec.classname)};
+    throw Fault{where + ": unknown class " + in_quotes(spec.classname)};
   }
   if (box.contains("attributes") && box.contains("legacy")) {
     throw Fault{where + " has both \"attributes\" and \"legacy\""};
@@ -133,7 +133,7 @@ BoxSpec read_box(const Json &box, size_t index) {
     if (!attributes.is_object()) throw Fault{where + ": \"attributes\" must be an object"};
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
       spec.attributes.emplace_back(
-          it.key(), json_atoms(it.value(), where + ": attribute " + quoted(it.key())));
+          it.key(), json_atoms(it.value(), where + ": attribute " + in_quotes(it.key())));
     }
   }
   return spec;
@@ -159,7 +159,7 @@ CordSpec read_cord(const Json &line, size_t index, const std::map<std::string, s
       throw Fault{at + " must be [ID, INDEX]"};
     }
     id = value[0].get<std::string>();
-    if (!ids.count(id)) throw Fault{at + ": no box " + quoted(id)};
+    if (!ids.count(id)) throw Fault{at + ": no box " + in_quotes(id)};
     port = read_index(value[1], at);
   };
   end("from", cord.from, cord.outlet);
@@ -176,7 +176,7 @@ void check_patcher(const Json &root, std::vector<BoxSpec> &boxes, std::vector<Co
     for (const Json &box : root["boxes"]) {
       boxes.push_back(read_box(box, boxes.size()));
       if (!ids.emplace(boxes.back().id, boxes.size() - 1).second) {
-        throw Fault{"box " + quoted(boxes.back().id) + " appears twice"};
+        throw Fault{"box " + in_quotes(boxes.back().id) + " appears twice"};
       }
     }
   }
@@ -204,7 +204,7 @@ void build_patcher(const std::vector<BoxSpec> &boxes, const std::vector<CordSpec
       }
       box = into.create(spec.id, classname, d, error);
     }
-    if (!box) throw Fault{"box " + quoted(spec.id) + ": " + error};
+    if (!box) throw Fault{"box " + in_quotes(spec.id) + ": " + error};
   }
   for (size_t i = 0; i < cords.size(); ++i) {
     const CordSpec &c = cords[i];

@@ -3,6 +3,7 @@
 // report. Output goes to injected streams so that tests can capture it.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -21,6 +22,9 @@ namespace boxhost {
 struct Failure {
   std::string message;
 };
+
+// A name as messages show it: 'frob'.
+inline std::string named(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 class Runner {
  public:
@@ -48,6 +52,9 @@ class Runner {
   bool save_file(const std::string &path, std::string &error);
   // Renders the whole patcher to a PNG file.
   bool write_picture(const std::string &path, double scale, std::string &error);
+
+  // Called with each outlet line after it is printed (the window's strip listens).
+  std::function<void(const std::string &line)> outlet_hook;
 
   host::Patcher &patcher() { return *patcher_; }
   // The file the patcher was last opened from or saved to (empty when none).

@@ -15,11 +15,14 @@ namespace numberui {
 // The box's own record: the tests read the value and flags the box keeps.
 inline t_number *record(h_box *box) { return reinterpret_cast<t_number *>(box); }
 
-// A double in the shortest text that reads back the same.
+// A double in the shortest text that reads back the same, with ".0" after a whole
+// number (as boxhost prints floats).
 inline std::string shortest(double f) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, f);
-  return std::string(buf, res.ptr);
+  std::string text(buf, res.ptr);
+  if (text.find_first_of(".ein") == std::string::npos) text += ".0";
+  return text;
 }
 
 class BoxTest : public support::PluginTest {

@@ -7,7 +7,7 @@ set -u
 boxhost=$1
 fixture=$2
 
-for tool in Xvfb xdotool convert import; do
+for tool in Xvfb xdotool; do
   if ! command -v "$tool" > /dev/null; then echo "skipped: $tool is missing"; exit 77; fi
 done
 

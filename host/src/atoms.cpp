@@ -72,7 +72,7 @@ void *atom_getobj(const h_atom *a) {
   return a->a_w.w_obj;
 }
 
-int64_t atom_gettype(const h_atom *a) { return a ? a->a_type : ATOM_NOTHING; }
+int64_t atom_gettype(const h_atom *a) { return a ? a->a_type : int64_t{ATOM_NOTHING}; }
 
 h_err atom_alloc(int64_t *ac, h_atom **av, char *alloc) {
   return atom_alloc_array(1, ac, av, alloc);

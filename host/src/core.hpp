@@ -124,6 +124,9 @@ h_class *host_class_new(const char *name, const HostClassOps &ops);
 void init_object(h_object *o, h_class *c);
 // The host record of X (made on first use for objects that have none). X non-null.
 ObjectData &object_data(void *x);
+// The attributes X itself carries (object_addattr_parse): a method object's are its
+// MethodInfo's. X must be live.
+std::vector<host::MetaValue> &object_attrs(void *x);
 // True when X is a live object made by object_alloc or init_object.
 bool is_live_object(const void *x);
 // True when X is a box made from a box class (jbox_initclass).

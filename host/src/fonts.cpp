@@ -179,7 +179,11 @@ void jpatcher_getboxfont(h_patcher *p, int16_t fontnum, double *size, h_symbol *
 
 namespace host {
 
-void set_subpixel_text(bool on) { fonts::g_subpixel = on; }
-bool subpixel_text() { return fonts::g_subpixel; }
+void set_subpixel_text(bool on) {
+  fonts::g_subpixel = on;
+}
+bool subpixel_text() {
+  return fonts::g_subpixel;
+}
 
 }  // namespace host

@@ -28,6 +28,8 @@ PangoFontDescription *describe(const char *family, int64_t slant, int64_t weight
 // V pixels as Pango units, rounded, with NaN as 0 and huge values clamped.
 int to_pango(double v);
 // Pango units as pixels.
-inline double from_pango(int v) { return static_cast<double>(v) / PANGO_SCALE; }
+inline double from_pango(int v) {
+  return static_cast<double>(v) / PANGO_SCALE;
+}
 
 }  // namespace host::fonts

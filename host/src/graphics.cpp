@@ -9,7 +9,9 @@
 
 namespace {
 
-cairo_t *cairo_of(h_graphics *g) { return g != nullptr ? g->cr : nullptr; }
+cairo_t *cairo_of(h_graphics *g) {
+  return g != nullptr ? g->cr : nullptr;
+}
 
 }  // namespace
 
@@ -38,12 +40,14 @@ void jgraphics_set_source_jrgba(h_graphics *g, const h_rgba *c) {
 void jgraphics_rectangle_fill_fast(h_graphics *g, double x, double y, double w, double h) {
   cairo_t *cr = cairo_of(g);
   if (cr == nullptr) return;
-  // The caller may be building a path; keep it.
-  cairo_save(cr);
+  // The caller may be building a path. Cairo's save and restore do not keep the path,
+  // so it is copied aside and put back after the fill.
+  cairo_path_t *kept = cairo_copy_path(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, x, y, w, h);
   cairo_fill(cr);
-  cairo_restore(cr);
+  if (kept->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, kept);
+  cairo_path_destroy(kept);
 }
 
 void jgraphics_rectangle(h_graphics *g, double x, double y, double w, double h) {

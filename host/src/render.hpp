@@ -22,7 +22,9 @@ struct h_graphics {
                                          // (ending in "…" when ellipsized), in order
 };
 
-namespace host::render {
+// Exported like the host's C++ interface, so that tests can draw through it too.
+namespace [[gnu::visibility("default")]] host {
+namespace render {
 
 // The default box font.
 inline constexpr const char *kDefaultFontFamily = "DejaVu Sans";
@@ -53,4 +55,5 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, con
                       double size, int64_t weight, int64_t slant, const h_rect &rect,
                       const h_rgba &color, bool opaque = false);
 
-}  // namespace host::render
+}  // namespace render
+}  // namespace host

@@ -3,26 +3,27 @@
 // editor's text with its cursor. Every layout is made in the process's shared contexts
 // (fonts.hpp), so it measures the same whatever it is later drawn into.
 
+#include "host/text.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "fonts.hpp"
-#include "host/text.h"
 #include "render.hpp"
 
 // A layout: one PangoLayout placed in a rectangle of the box.
 struct h_textlayout {
   PangoLayout *layout = nullptr;
-  h_graphics *g = nullptr;           // the graphics it was made for; may be null
-  h_rgba color{0, 0, 0, 1};          // text colour, black until set
-  std::string text;                  // the text laid out, valid UTF-8
-  std::vector<size_t> starts;        // byte offset of each character (code point)
-  h_rect rect{0, 0, 0, 0};           // the rectangle given, clamped to no negative size
-  double ox = 0, oy = 0;             // where the layout's origin lies in box coordinates
-  int64_t shown = 0;                 // the answer of jtextlayout_getnumchars
-  bool ellipsized = false;           // Pango replaced the end of the text by "…"
-  bool placed = false;               // jtextlayout_set was called
+  h_graphics *g = nullptr;     // the graphics it was made for; may be null
+  h_rgba color{0, 0, 0, 1};    // text colour, black until set
+  std::string text;            // the text laid out, valid UTF-8
+  std::vector<size_t> starts;  // byte offset of each character (code point)
+  h_rect rect{0, 0, 0, 0};     // the rectangle given, clamped to no negative size
+  double ox = 0, oy = 0;       // where the layout's origin lies in box coordinates
+  int64_t shown = 0;           // the answer of jtextlayout_getnumchars
+  bool ellipsized = false;     // Pango replaced the end of the text by "…"
+  bool placed = false;         // jtextlayout_set was called
 };
 
 namespace {
@@ -34,7 +35,9 @@ using host::fonts::to_pango;
 // arithmetic in Pango units leaves such crumbs.
 constexpr double kEdgeSlack = 1e-6;
 
-double size_or_zero(double v) { return v > 0 ? v : 0; }  // NaN and negatives give 0
+double size_or_zero(double v) {
+  return v > 0 ? v : 0;
+}  // NaN and negatives give 0
 
 std::string valid_utf8(const char *text) {
   if (text == nullptr) return {};
@@ -195,9 +198,7 @@ void draw_at(h_textlayout *l, cairo_t *cr, double ox) {
 // A layout for the host's own drawing, freed at the end of the scope.
 struct ScopedLayout {
   h_textlayout l;
-  explicit ScopedLayout(bool opaque) {
-    l.layout = pango_layout_new(host::fonts::context(opaque));
-  }
+  explicit ScopedLayout(bool opaque) { l.layout = pango_layout_new(host::fonts::context(opaque)); }
   ~ScopedLayout() { g_object_unref(l.layout); }
   ScopedLayout(const ScopedLayout &) = delete;
   ScopedLayout &operator=(const ScopedLayout &) = delete;
@@ -215,8 +216,8 @@ h_textlayout *jtextlayout_withbgcolor(h_graphics *g, const h_rgba *bg) {
   return l;
 }
 
-void jtextlayout_set(h_textlayout *l, const char *text, h_font *font, double x, double y,
-                     double w, double h, int64_t justification, int64_t flags) {
+void jtextlayout_set(h_textlayout *l, const char *text, h_font *font, double x, double y, double w,
+                     double h, int64_t justification, int64_t flags) {
   if (l == nullptr) return;
   PangoFontDescription *fallback = nullptr;
   const PangoFontDescription *desc = font != nullptr ? font->desc : nullptr;
@@ -229,7 +230,9 @@ void jtextlayout_set(h_textlayout *l, const char *text, h_font *font, double x, 
   if (fallback != nullptr) pango_font_description_free(fallback);
 }
 
-int64_t jtextlayout_getnumchars(h_textlayout *l) { return l != nullptr ? l->shown : 0; }
+int64_t jtextlayout_getnumchars(h_textlayout *l) {
+  return l != nullptr ? l->shown : 0;
+}
 
 h_err jtextlayout_getchar(h_textlayout *l, int64_t index, int64_t *uchar) {
   if (l == nullptr || uchar == nullptr) return H_ERR_INVALID_PTR;
@@ -275,8 +278,7 @@ void draw_field_text(h_graphics *g, const std::string &text, const char *family,
   if (desc == nullptr) return;
   ScopedLayout s(opaque);
   const int64_t flags = JTEXT_NOWRAP | (ellipsis ? JTEXT_USEELLIPSIS : 0);
-  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT,
-            flags);
+  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT, flags);
   pango_font_description_free(desc);
   s.l.color = color;
   draw_at(&s.l, g->cr, s.l.ox);
@@ -311,13 +313,17 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, con
 
   cairo_t *cr = g->cr;
   const double scale = g->scale > 0 ? g->scale : 1;
-  const double x = std::floor((ox + cx) * scale) / scale;  // on a whole device pixel
+  // A crisp cursor: its edges on whole device pixels.
+  const double x = std::floor((ox + cx) * scale) / scale;
+  const double top = std::round((s.l.oy + from_pango(strong.y)) * scale) / scale;
+  const double bottom =
+      std::round((s.l.oy + from_pango(strong.y) + from_pango(strong.height)) * scale) / scale;
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, s.l.rect.x, s.l.rect.y, s.l.rect.width, s.l.rect.height);
   cairo_clip(cr);
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-  cairo_rectangle(cr, x, s.l.oy + from_pango(strong.y), 1, from_pango(strong.height));
+  cairo_rectangle(cr, x, top, 1, bottom - top);
   cairo_fill(cr);
   cairo_restore(cr);
 }

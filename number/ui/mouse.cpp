@@ -12,26 +12,20 @@ namespace {
 constexpr int64_t kFineModifier = MOD_SHIFT;
 // Steps are never left below the spacing of doubles near 1.
 constexpr double kSmallestStep = 2.220446049250313e-16;
-// 2^63: the first double beyond the signed 64-bit range.
-constexpr double kTwoTo63 = 9223372036854775808.0;
+// 2^64: a movement this large reaches either end of the 64-bit range from anywhere.
+constexpr double kTwoTo64 = 18446744073709551616.0;
 
-h_outlet *valueoutlet(t_number *x) {
-  return x->box.b_ob.o_outlet;
-}
+h_outlet *valueoutlet(t_number *x) { return x->box.b_ob.o_outlet; }
 
-// The whole units of A toward zero, held at the 64-bit ends; NaN gives 0.
-int64_t wholeunits(double a) {
-  if (std::isnan(a)) return 0;
-  if (a >= kTwoTo63) return INT64_MAX;
-  if (a <= -kTwoTo63) return INT64_MIN;
-  return static_cast<int64_t>(a);
-}
-
-// OLD - W, held at the 64-bit ends.
-int64_t saturatingsub(int64_t old, int64_t w) {
-  int64_t result = 0;
-  if (!__builtin_sub_overflow(old, w, &result)) return result;
-  return w > 0 ? INT64_MIN : INT64_MAX;
+// OLD less the whole units of A (toward zero), held at the 64-bit ends. Below 2^64 in
+// magnitude the units and the difference are exact in 128 bits.
+int64_t movedvalue(int64_t old, double a) {
+  if (a >= kTwoTo64) return INT64_MIN;
+  if (a <= -kTwoTo64) return INT64_MAX;
+  const __int128 n = static_cast<__int128>(old) - static_cast<__int128>(a);
+  if (n > INT64_MAX) return INT64_MAX;
+  if (n < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(n);
 }
 
 int64_t cliplong(const t_number *x, int64_t n) {
@@ -151,13 +145,12 @@ void number_mousedragdelta(t_number *x, h_view *view, h_point delta, int64_t mod
   double dy = delta.y;
   if (modifiers & kFineModifier) dy /= 10;
   const double accum = x->dragaccum + dy;
-  const int64_t w = wholeunits(accum);
   // The whole units are used up, also when a limit or the 64-bit end absorbed them.
   x->dragaccum = std::isfinite(accum) ? accum - std::trunc(accum) : 0.0;
-  if (w == 0) return;
+  if (std::isnan(accum) || std::fabs(accum) < 1) return;
 
   const int64_t old = x->value.a_w.w_long;
-  const int64_t n = cliplong(x, saturatingsub(old, w));
+  const int64_t n = cliplong(x, movedvalue(old, accum));
   x->value.a_w.w_long = n;
   object_notify(x, number_module.common->s_modified, nullptr);
   if (n != x->drawnvalue.a_w.w_long) {

@@ -75,6 +75,9 @@ struct AttrInfo {
   h_symbol *type;          // "char", "long", "float64", "atom", "symbol"
   int64_t size;            // fixed count of an array attribute, 0 for a scalar
   std::vector<MetaValue> meta;  // meta-attributes in the order set
+  // The clip filter (attr_addfilter_clip), for reference pages: the ends in force.
+  bool clip_usemin = false, clip_usemax = false;
+  double clip_min = 0, clip_max = 0;
 };
 
 struct ClassEntry {

@@ -1,0 +1,252 @@
+// The boxhost program; see program.hpp. Options are read first, then the language and
+// the plug-ins are set up, the script files are read, and only then does anything run,
+// so that a bad option or an unreadable file stops boxhost before any command.
+#include "program.hpp"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner.hpp"
+#include "window.hpp"
+
+namespace boxhost {
+
+namespace {
+
+// One source of commands, in the order given on the command line.
+struct Source {
+  enum Kind { kCommand, kFile, kStdin } kind;
+  std::string text;  // the command, or the file name
+  int64_t number;    // the -e's number, for error reports
+  std::string content;  // a file's lines, read before anything runs
+};
+
+struct Options {
+  std::vector<Source> sources;
+  std::vector<std::string> plugins;
+  std::string lang;
+  std::string open;
+  std::string png;
+  bool window = false;
+  bool help = false;
+  bool version = false;
+};
+
+// A bad command line; reported with a pointer to --help.
+struct BadOption {
+  std::string message;
+};
+
+Options parse_options(int argc, const char *const *argv) {
+  Options o;
+  int64_t commands = 0;
+  bool only_scripts = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (only_scripts || arg == "-" || arg.empty() || arg[0] != '-') {
+      o.sources.push_back({arg == "-" ? Source::kStdin : Source::kFile, arg, 0, ""});
+      continue;
+    }
+    if (arg == "--") {
+      only_scripts = true;
+      continue;
+    }
+    std::string name = arg;
+    std::string value;
+    bool has_value = false;
+    size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      has_value = true;
+    }
+    auto take = [&]() {
+      if (has_value) return value;
+      if (i + 1 >= argc) throw BadOption{"option '" + name + "' needs a value"};
+      return std::string(argv[++i]);
+    };
+    auto flag = [&](bool &target) {
+      if (has_value) throw BadOption{"option '" + name + "' takes no value"};
+      target = true;
+    };
+    if (name == "-e") {
+      o.sources.push_back({Source::kCommand, take(), ++commands, ""});
+    } else if (name == "--plugin") {
+      o.plugins.push_back(take());
+    } else if (name == "--lang") {
+      o.lang = take();
+    } else if (name == "--open") {
+      o.open = take();
+    } else if (name == "--png") {
+      o.png = take();
+    } else if (name == "--window") {
+      flag(o.window);
+    } else if (name == "--help" || name == "-h") {
+      flag(o.help);
+    } else if (name == "--version") {
+      flag(o.version);
+    } else {
+      throw BadOption{"unknown option '" + name + "'"};
+    }
+  }
+  return o;
+}
+
+// The folder of the running program.
+std::string program_dir() {
+  char path[PATH_MAX + 1] = {};
+  ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
+  if (n <= 0) return ".";
+  std::string exe(path, static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+// The number plug-in built beside boxhost, else the installed one; empty when neither.
+std::string default_plugin() {
+  std::string beside = program_dir() + "/number.so";
+  if (exists(beside)) return beside;
+  std::string installed = std::string(BOXHOST_INSTALL_PLUGIN_DIR) + "/number.so";
+  if (exists(installed)) return installed;
+  return "";
+}
+
+bool read_whole_file(const std::string &path, std::string &content, std::string &error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot read: " + strerror(errno);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = path + ": cannot read: " + strerror(errno);
+    return false;
+  }
+  content = text.str();
+  return true;
+}
+
+}  // namespace
+
+const char *usage_text() {
+  return "usage: boxhost [OPTIONS] [SCRIPT ...]\n"
+         "\n"
+         "Loads box plug-ins, builds a patcher of boxes and patch cords, runs commands on\n"
+         "it from scripts, prints what the boxes send, and renders the patcher to PNG.\n"
+         "With no SCRIPT and no -e, commands are read from standard input.\n"
+         "\n"
+         "  SCRIPT           a file of commands, run in order; - reads standard input\n"
+         "  -e COMMAND       run one command (repeatable, in order with the scripts)\n"
+         "  --plugin PATH    load this plug-in as well (repeatable)\n"
+         "  --lang CODE      the language of localised texts: en (default) or de\n"
+         "  --open FILE      open a patcher file before the scripts run\n"
+         "  --png FILE       after the scripts, render the whole patcher to FILE\n"
+         "  --window         after the scripts, open the interactive window\n"
+         "  --help           show this text\n"
+         "  --version        show the version\n"
+         "\n"
+         "Exit status: 0 when every command succeeded, 1 when one failed, 2 for bad\n"
+         "options, a plug-in that cannot be loaded or a file that cannot be read.\n"
+         "The command 'help' lists the commands.\n";
+}
+
+int run_program(int argc, const char *const *argv, std::istream &in, std::ostream &out,
+                std::ostream &err, bool in_is_terminal) {
+  Options options;
+  try {
+    options = parse_options(argc, argv);
+  } catch (const BadOption &bad) {
+    err << "boxhost: " << bad.message << "\nTry 'boxhost --help'.\n";
+    return 2;
+  }
+  if (options.help) {
+    out << usage_text();
+    out.flush();
+    return 0;
+  }
+  if (options.version) {
+    out << "boxhost " << BOXHOST_VERSION << "\n";
+    out.flush();
+    return 0;
+  }
+
+  host::init();
+  std::string error;
+  if (!options.lang.empty() &&
+      !host::set_language(options.lang, host::default_locale_dir(), error)) {
+    err << "boxhost: --lang " << options.lang << ": " << error << "\n";
+    return 2;
+  }
+  std::string plugin = default_plugin();
+  if (plugin.empty() && options.plugins.empty()) {
+    err << "boxhost: cannot find the number plug-in (looked in " << program_dir() << " and "
+        << BOXHOST_INSTALL_PLUGIN_DIR << ")\n";
+    return 2;
+  }
+  if (!plugin.empty()) options.plugins.insert(options.plugins.begin(), plugin);
+  for (const std::string &path : options.plugins) {
+    if (!host::load_plugin(path, error)) {
+      err << "boxhost: " << error << "\n";
+      return 2;
+    }
+  }
+  bool use_stdin = options.sources.empty();
+  for (Source &source : options.sources) {
+    if (source.kind != Source::kFile) continue;
+    if (!read_whole_file(source.text, source.content, error)) {
+      err << "boxhost: " << error << "\n";
+      return 2;
+    }
+  }
+
+  Runner runner(out, err);
+  if (!options.open.empty() && !runner.open_file(options.open, error)) {
+    err << "boxhost: " << error << "\n";
+    return 2;
+  }
+  bool ok = true;
+  for (const Source &source : options.sources) {
+    if (source.kind == Source::kCommand) {
+      runner.set_location("-e", source.number);
+      ok = runner.run_line(source.text) && ok;
+    } else if (source.kind == Source::kFile) {
+      std::istringstream lines(source.content);
+      ok = runner.run_stream(lines, source.text) && ok;
+    } else {
+      ok = runner.run_stream(in, "<stdin>", in_is_terminal ? "boxhost> " : nullptr) && ok;
+    }
+  }
+  if (use_stdin) {
+    ok = runner.run_stream(in, "<stdin>", in_is_terminal ? "boxhost> " : nullptr) && ok;
+  }
+  if (!options.png.empty() && !runner.write_picture(options.png, 1, error)) {
+    err << "boxhost: --png: " << error << "\n";
+    ok = false;
+  }
+  if (options.window) {
+    WindowOptions window;
+    window.file = runner.patcher_path();
+    window.save = [&runner, &window](std::string &message) {
+      if (window.file.empty()) {
+        message = "no patcher file was opened";
+        return false;
+      }
+      return runner.save_file(window.file, message);
+    };
+    window.outlet_hook = &runner.outlet_hook;
+    if (run_window(runner.patcher(), window, err) != 0) ok = false;
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace boxhost

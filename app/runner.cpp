@@ -1,0 +1,293 @@
+// The Runner's frame: the command table, reading and running lines, error reports,
+// the host listener that prints outlet messages and watched events, and the argument
+// readers the commands share. The commands themselves live in commands_*.cpp.
+#include "runner.hpp"
+
+#include <climits>
+#include <cmath>
+
+#include "patcher_file.hpp"
+
+namespace boxhost {
+
+const std::vector<Runner::Command> &Runner::commands() {
+  static const std::vector<Command> table = {
+      {"new", &Runner::cmd_new, "ID CLASS [@NAME ATOM ...] ..."},
+      {"legacy", &Runner::cmd_legacy, "ID CLASS ATOM ..."},
+      {"stdargs", &Runner::cmd_stdargs, "CLASS ATOM ..."},
+      {"free", &Runner::cmd_free, "ID"},
+      {"connect", &Runner::cmd_connect, "ID OUTLET ID2 [INLET]"},
+      {"disconnect", &Runner::cmd_disconnect, "ID OUTLET ID2 [INLET]"},
+      {"open", &Runner::cmd_open, "FILE"},
+      {"save", &Runner::cmd_save, "FILE"},
+      {"clear", &Runner::cmd_clear, ""},
+      {"png", &Runner::cmd_png, "[ID] FILE [SCALE]"},
+      {"echo", &Runner::cmd_echo, "WORD ..."},
+      {"send", &Runner::cmd_send, "ID MESSAGE [ATOM ...]"},
+      {"attr", &Runner::cmd_attr, "ID NAME [ATOM ...]"},
+      {"get", &Runner::cmd_get, "ID NAME"},
+      {"disabled", &Runner::cmd_disabled, "ID NAME"},
+      {"tostring", &Runner::cmd_tostring, "ID"},
+      {"getvalueof", &Runner::cmd_getvalueof, "ID"},
+      {"setvalueof", &Runner::cmd_setvalueof, "ID ATOM ..."},
+      {"assist", &Runner::cmd_assist, "ID inlet|outlet N"},
+      {"preset", &Runner::cmd_preset, "store|recall|show SLOT"},
+      {"watch", &Runner::cmd_watch, "ID"},
+      {"unwatch", &Runner::cmd_unwatch, "ID"},
+      {"classes", &Runner::cmd_classes, ""},
+      {"methods", &Runner::cmd_methods, "CLASS"},
+      {"attrs", &Runner::cmd_attrs, "CLASS"},
+      {"meta", &Runner::cmd_meta, "CLASS NAME"},
+      {"reference", &Runner::cmd_reference, "CLASS"},
+      {"view", &Runner::cmd_view, "N"},
+      {"paint", &Runner::cmd_paint, "ID"},
+      {"show", &Runner::cmd_show, "ID"},
+      {"textfield", &Runner::cmd_textfield, "ID"},
+      {"rect", &Runner::cmd_rect, "ID X Y W H"},
+      {"boxinfo", &Runner::cmd_boxinfo, "ID"},
+      {"mouse", &Runner::cmd_mouse, "ID down|drag|up X Y [MODS]"},
+      {"focus", &Runner::cmd_focus, "ID|none"},
+      {"key", &Runner::cmd_key, "ID KEY [MODS]"},
+      {"type", &Runner::cmd_type, "ID TEXT"},
+      {"commit", &Runner::cmd_commit, "ID TEXT"},
+      {"editing", &Runner::cmd_editing, ""},
+      {"idle", &Runner::cmd_idle, ""},
+      {"help", &Runner::cmd_help, "[COMMAND]"},
+  };
+  return table;
+}
+
+Runner::Runner(std::ostream &out, std::ostream &err)
+    : out_(out), err_(err), patcher_(std::make_unique<host::Patcher>()) {
+  install_listener();
+}
+
+Runner::~Runner() {
+  // Boxes freed with the patcher may still report; nobody listens any more.
+  host::set_listener(host::Listener{});
+  patcher_.reset();
+}
+
+void Runner::install_listener() {
+  host::Listener listener;
+  listener.outlet = [this](h_box *box, int index, h_symbol *selector, int64_t ac,
+                           const h_atom *av) {
+    std::string id = box_id(box);
+    if (id.empty()) return;
+    std::string line = id + "." + std::to_string(index) + ": " +
+                       format_symbol(selector ? selector->s_name : "");
+    if (ac > 0 && av) line += " " + format_atoms(av, static_cast<size_t>(ac));
+    print(line);
+    if (outlet_hook) outlet_hook(line);
+  };
+  auto event = [this](h_box *box, const std::string &what) {
+    if (!watched_.count(box)) return;
+    std::string id = box_id(box);
+    if (!id.empty()) print(id + " ~ " + what);
+  };
+  listener.modified = [event](h_box *box) { event(box, "modified"); };
+  listener.redraw = [event](h_box *box) { event(box, "redraw"); };
+  listener.attr_changed = [event](h_box *box, h_symbol *name) {
+    event(box, "attr " + format_symbol(name ? name->s_name : ""));
+  };
+  host::set_listener(std::move(listener));
+}
+
+void Runner::print(const std::string &line) {
+  out_ << line << '\n';
+  out_.flush();
+}
+
+void Runner::report(const std::string &message) {
+  err_ << "boxhost: " << file_ << ":" << line_ << ": " << message << '\n';
+  err_.flush();
+}
+
+void Runner::set_location(const std::string &file, int64_t line) {
+  file_ = file;
+  line_ = line;
+}
+
+bool Runner::run_line(std::string_view line) {
+  std::vector<Word> words;
+  std::string error;
+  if (!host::split_words(std::string(line), words, error)) {
+    report(error);
+    return false;
+  }
+  if (words.empty()) return true;
+  const Command *command = nullptr;
+  for (const Command &c : commands()) {
+    if (words[0].text == c.name) command = &c;
+  }
+  if (!command) {
+    report("unknown command " + named(words[0].text));
+    return false;
+  }
+  command_ = command->name;
+  std::vector<Word> args(words.begin() + 1, words.end());
+  try {
+    (this->*command->run)(args);
+  } catch (const Failure &failure) {
+    report(failure.message);
+    return false;
+  } catch (const std::exception &e) {
+    report(std::string(command->name) + ": " + e.what());
+    return false;
+  }
+  return true;
+}
+
+bool Runner::run_stream(std::istream &in, const std::string &name, const char *prompt) {
+  bool ok = true;
+  int64_t number = 0;
+  std::string line;
+  while (true) {
+    if (prompt) {
+      err_ << prompt;
+      err_.flush();
+    }
+    if (!std::getline(in, line)) break;
+    set_location(name, ++number);
+    ok = run_line(line) && ok;
+  }
+  if (prompt) {
+    err_ << '\n';
+    err_.flush();
+  }
+  return ok;
+}
+
+bool Runner::open_file(const std::string &path, std::string &error) {
+  auto fresh = std::make_unique<host::Patcher>();
+  building_ = fresh.get();
+  bool ok = read_patcher_file(path, *fresh, error);
+  building_ = nullptr;
+  if (!ok) return false;
+  watched_.clear();
+  patcher_.swap(fresh);
+  patcher_path_ = path;
+  return true;
+}
+
+bool Runner::save_file(const std::string &path, std::string &error) {
+  if (!write_patcher_file(*patcher_, path, error)) return false;
+  patcher_path_ = path;
+  return true;
+}
+
+bool Runner::write_picture(const std::string &path, double scale, std::string &error) {
+  cairo_surface_t *surface = patcher_->current_view().paint_patcher(scale);
+  if (!surface) {
+    error = path + ": nothing to paint";
+    return false;
+  }
+  bool ok = host::write_png(surface, path, error);
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
+// ---- argument readers -------------------------------------------------------------
+
+void Runner::need(const std::vector<Word> &args, size_t min, size_t max) const {
+  if (args.size() >= min && args.size() <= max) return;
+  for (const Command &c : commands()) {
+    if (std::string_view(c.name) == command_) {
+      throw Failure{std::string("usage: ") + c.name + (*c.usage ? " " : "") + c.usage};
+    }
+  }
+  throw Failure{std::string("usage: ") + command_};
+}
+
+h_box *Runner::box_arg(const Word &word) const {
+  h_box *box = patcher_->find(word.text);
+  if (!box) throw Failure{"no box " + named(word.text)};
+  return box;
+}
+
+int64_t Runner::long_arg(const Word &word, const char *what) const {
+  int64_t n = 0;
+  if (word.quoted || !read_long(word.text, n)) {
+    throw Failure{std::string(command_) + ": " + what + " must be a whole number"};
+  }
+  return n;
+}
+
+double Runner::number_arg(const Word &word, const char *what) const {
+  int64_t n = 0;
+  double f = 0;
+  if (!word.quoted && read_long(word.text, n)) return static_cast<double>(n);
+  if (word.quoted || !read_float(word.text, f) || !std::isfinite(f)) {
+    throw Failure{std::string(command_) + ": " + what + " must be a number"};
+  }
+  return f;
+}
+
+int64_t Runner::mods_arg(const Word &word) const {
+  int64_t n = 0;
+  if (!word.quoted && read_long(word.text, n)) {
+    if (n < 0 || n > INT32_MAX) {
+      throw Failure{std::string(command_) + ": MODS must be from 0 to " +
+                    std::to_string(INT32_MAX)};
+    }
+    return n;
+  }
+  static const std::pair<const char *, int64_t> names[] = {
+      {"cmd", MOD_CMD}, {"shift", MOD_SHIFT}, {"ctrl", MOD_CTRL}, {"alt", MOD_ALT}};
+  int64_t mods = 0;
+  size_t start = 0;
+  while (start <= word.text.size()) {
+    size_t end = word.text.find('+', start);
+    if (end == std::string::npos) end = word.text.size();
+    std::string part = word.text.substr(start, end - start);
+    bool found = false;
+    for (const auto &[name, bit] : names) {
+      if (part == name) {
+        mods |= bit;
+        found = true;
+      }
+    }
+    if (!found) {
+      throw Failure{std::string(command_) + ": unknown modifier " +
+                    named(part) +
+                    " (cmd, shift, ctrl, alt or a number)"};
+    }
+    start = end + 1;
+  }
+  return mods;
+}
+
+h_class *Runner::class_arg(const Word &word) const {
+  h_symbol *name = gensym(word.text.c_str());
+  h_class *found = class_findbyname(common_symbols_gettable()->s_box, name);
+  if (found) return found;
+  for (const host::ClassEntry &entry : host::registered_classes()) {
+    if (entry.name == name) return entry.cls;
+  }
+  throw Failure{"unknown class " + named(word.text)};
+}
+
+h_attr *Runner::attr_arg(h_box *box, const Word &word) const {
+  h_attr *attr = class_attr_get(host::box_class(box), gensym(word.text.c_str()));
+  if (!attr) {
+    throw Failure{box_id(box) + " has no attribute " +
+                  named(word.text)};
+  }
+  return attr;
+}
+
+std::string Runner::box_id(h_box *box) const {
+  const std::string *id = patcher_ ? patcher_->id_of(box) : nullptr;
+  if (!id && building_) id = building_->id_of(box);
+  return id ? *id : std::string();
+}
+
+h_method Runner::direct_method(h_box *box, const char *name) const {
+  const host::MethodInfo *method = host::class_method(host::box_class(box), gensym(name));
+  if (!method || method->code != ARG_DIRECT || !method->fn) return nullptr;
+  return method->fn;
+}
+
+void Runner::forget_box(h_box *box) { watched_.erase(box); }
+
+}  // namespace boxhost

@@ -1,0 +1,389 @@
+// Boxes: the attributes every box class gets (rectangle, font, style), the box header's
+// host state from creation to release, redraw requests, drag-delta mode, focus requests,
+// fonts, the host's own notification handling, and the box_* calls of embed.hpp.
+#include <cmath>
+#include <unordered_set>
+
+#include "box_state.hpp"
+#include "render.hpp"
+
+namespace host::detail {
+namespace {
+
+std::unordered_set<const h_boxstate *> &live_states() {
+  static auto *s = new std::unordered_set<const h_boxstate *>;
+  return *s;
+}
+
+h_symbol *default_fontname() { return gensym(render::kDefaultFontFamily); }
+
+// Frees the text field and the state record; the box no longer points at them.
+void destroy_state(h_boxstate *st) {
+  live_states().erase(st);
+  if (st->textfield) object_free(st->textfield);
+  delete st;
+}
+
+// Stores as many of the four rectangle components as AV holds, in x, y, width, height
+// order. Components that are not finite numbers are refused; sizes never go negative.
+void store_rect(h_rect &r, int64_t ac, const h_atom *av) {
+  double *parts[4] = {&r.x, &r.y, &r.width, &r.height};
+  for (int64_t i = 0; i < ac && i < 4; ++i) {
+    const int64_t type = atom_gettype(av + i);
+    if (type != ATOM_LONG && type != ATOM_FLOAT) continue;
+    const double v = atom_getfloat(av + i);
+    if (!std::isfinite(v)) continue;
+    *parts[i] = (i >= 2 && v < 0) ? 0 : v;
+  }
+}
+
+bool store_fontsize(h_boxstate &st, const h_atom *a) {
+  const int64_t type = atom_gettype(a);
+  if (type != ATOM_LONG && type != ATOM_FLOAT) return false;
+  const double v = atom_getfloat(a);
+  if (!std::isfinite(v) || v <= 0) return false;
+  st.fontsize = v;
+  return true;
+}
+
+// Font faces are 0 plain, 1 bold, 2 italic, 3 both; other numbers are clamped.
+void store_fontface(h_boxstate &st, const h_atom *a) {
+  const int64_t type = atom_gettype(a);
+  if (type != ATOM_LONG && type != ATOM_FLOAT) return;
+  const int64_t v = atom_getlong(a);
+  st.fontface = v < 0 ? 0 : (v > 3 ? 3 : v);
+}
+
+// ---- Attribute accessors -------------------------------------------------------------
+
+h_err one_atom(int64_t *ac, h_atom **av) {
+  if (!ac || !av) return H_ERR_INVALID_PTR;
+  return atom_alloc(ac, av, nullptr);
+}
+
+h_err get_rect(void *x, h_attr *, int64_t *ac, h_atom **av) {
+  h_boxstate *st = box_state(x);
+  if (!st || !ac || !av) return H_ERR_INVALID_PTR;
+  if (atom_alloc_array(4, ac, av, nullptr) != H_ERR_NONE) return H_ERR_OUT_OF_MEM;
+  atom_setfloat(*av + 0, st->rect.x);
+  atom_setfloat(*av + 1, st->rect.y);
+  atom_setfloat(*av + 2, st->rect.width);
+  atom_setfloat(*av + 3, st->rect.height);
+  *ac = 4;
+  return H_ERR_NONE;
+}
+
+h_err set_rect(void *x, h_attr *, int64_t ac, h_atom *av) {
+  h_boxstate *st = box_state(x);
+  if (!st || (ac > 0 && !av)) return H_ERR_INVALID_PTR;
+  store_rect(st->rect, ac, av);
+  jbox_redraw(static_cast<h_box *>(x));
+  return H_ERR_NONE;
+}
+
+h_err get_fontname(void *x, h_attr *, int64_t *ac, h_atom **av) {
+  h_boxstate *st = box_state(x);
+  if (!st || one_atom(ac, av) != H_ERR_NONE) return H_ERR_INVALID_PTR;
+  atom_setsym(*av, st->fontname ? st->fontname : default_fontname());
+  *ac = 1;
+  return H_ERR_NONE;
+}
+
+h_err set_fontname(void *x, h_attr *, int64_t ac, h_atom *av) {
+  h_boxstate *st = box_state(x);
+  if (!st) return H_ERR_INVALID_PTR;
+  if (ac > 0 && av && atom_gettype(av) == ATOM_SYM) st->fontname = atom_getsym(av);
+  return H_ERR_NONE;
+}
+
+h_err get_fontsize(void *x, h_attr *, int64_t *ac, h_atom **av) {
+  h_boxstate *st = box_state(x);
+  if (!st || one_atom(ac, av) != H_ERR_NONE) return H_ERR_INVALID_PTR;
+  atom_setfloat(*av, st->fontsize);
+  *ac = 1;
+  return H_ERR_NONE;
+}
+
+h_err set_fontsize(void *x, h_attr *, int64_t ac, h_atom *av) {
+  h_boxstate *st = box_state(x);
+  if (!st) return H_ERR_INVALID_PTR;
+  if (ac > 0 && av) store_fontsize(*st, av);
+  return H_ERR_NONE;
+}
+
+h_err get_fontface(void *x, h_attr *, int64_t *ac, h_atom **av) {
+  h_boxstate *st = box_state(x);
+  if (!st || one_atom(ac, av) != H_ERR_NONE) return H_ERR_INVALID_PTR;
+  atom_setlong(*av, st->fontface);
+  *ac = 1;
+  return H_ERR_NONE;
+}
+
+h_err set_fontface(void *x, h_attr *, int64_t ac, h_atom *av) {
+  h_boxstate *st = box_state(x);
+  if (!st) return H_ERR_INVALID_PTR;
+  if (ac > 0 && av) store_fontface(*st, av);
+  return H_ERR_NONE;
+}
+
+h_err get_style(void *x, h_attr *, int64_t *ac, h_atom **av) {
+  h_boxstate *st = box_state(x);
+  if (!st || one_atom(ac, av) != H_ERR_NONE) return H_ERR_INVALID_PTR;
+  atom_setsym(*av, st->style ? st->style : common().s_empty);
+  *ac = 1;
+  return H_ERR_NONE;
+}
+
+h_err set_style(void *x, h_attr *, int64_t ac, h_atom *av) {
+  h_boxstate *st = box_state(x);
+  if (!st) return H_ERR_INVALID_PTR;
+  if (ac > 0 && av && atom_gettype(av) == ATOM_SYM) st->style = atom_getsym(av);
+  return H_ERR_NONE;
+}
+
+// Adds a field-less attribute served by the accessors, saved with the patcher.
+void add_box_attr(h_class *c, const char *name, h_symbol *type, h_attr_getter getter,
+                  h_attr_setter setter) {
+  h_attr *a = attribute_new(name, type, 0, reinterpret_cast<h_method>(getter),
+                            reinterpret_cast<h_method>(setter));
+  class_addattr(c, a);
+  class_attr_addattr_format(c, name, "save", common().s_long, 0, "l", int64_t{1});
+}
+
+// Reads the creation dictionary among the creation arguments into the state, so that
+// the box has its rectangle and font before the attribute processing runs.
+void read_creation_args(h_box *x, h_boxstate &st, int64_t ac, h_atom *av) {
+  h_common_symbols &cs = common();
+  if (h_attr *a = find_attr(object_class(x), cs.s_patching_rect)) {
+    if (const MetaValue *m = find_meta(a, cs.s_default))
+      store_rect(st.rect, static_cast<int64_t>(m->value.size()), m->value.data());
+  }
+  if (ac > INT16_MAX) ac = INT16_MAX;
+  h_dictionary *d = object_dictionaryarg(ac, av);
+  if (!d) return;
+  int64_t n = 0;
+  h_atom *items = nullptr;
+  if (dictionary_getatoms(d, cs.s_patching_rect, &n, &items) == H_ERR_NONE)
+    store_rect(st.rect, n, items);
+  h_symbol *name = nullptr;
+  if (dictionary_getsym(d, cs.s_fontname, &name) == H_ERR_NONE && name) st.fontname = name;
+  if (dictionary_getatoms(d, cs.s_fontsize, &n, &items) == H_ERR_NONE && n > 0)
+    store_fontsize(st, items);
+  if (dictionary_getatoms(d, cs.s_fontface, &n, &items) == H_ERR_NONE && n > 0)
+    store_fontface(st, items);
+  // A legacy dictionary names the patcher the box goes into.
+  void *parent = nullptr;
+  if (!st.patcher && dictionary_getobject(d, cs.s_parentpatcher, &parent) == H_ERR_NONE &&
+      is_patcher_handle(parent))
+    st.patcher = static_cast<h_patcher *>(parent)->patcher->impl();
+}
+
+}  // namespace
+
+h_boxstate *box_state(const void *x) {
+  if (!is_box(x)) return nullptr;
+  return static_cast<const h_box *>(x)->b_state;
+}
+
+Creation &creation() {
+  static Creation c;
+  return c;
+}
+
+bool is_live_state(const h_boxstate *st) { return st && live_states().count(st) != 0; }
+
+void release_orphan_state(h_boxstate *st) {
+  if (!is_live_state(st)) return;
+  if (st->textfield) st->textfield->owner = nullptr;
+  destroy_state(st);
+}
+
+void clear_mark(h_box *box) {
+  if (h_boxstate *st = box_state(box)) st->marked = false;
+}
+
+h_method box_method(const void *box, const char *name) {
+  if (!is_live_object(box)) return nullptr;
+  const MethodObject *m = find_method(object_class(box), sym(name));
+  return m ? m->info.fn : nullptr;
+}
+
+}  // namespace host::detail
+
+using host::detail::box_state;
+using host::detail::common;
+
+// ---- The C API ---------------------------------------------------------------------------
+
+h_err jbox_initclass(h_class *c, int64_t flags) {
+  if (!c) return H_ERR_INVALID_PTR;
+  using namespace host::detail;
+  h_common_symbols &cs = common();
+  c->is_box = true;
+  add_box_attr(c, "patching_rect", cs.s_float64, get_rect, set_rect);
+  class_attr_addattr_format(c, "patching_rect", "default", cs.s_float64, 0, "ffff", 0.0, 0.0,
+                            50.0, 24.0);
+  if (flags & BOXCLASS_FLAG_FONTATTR) {
+    add_box_attr(c, "fontname", cs.s_symbol, get_fontname, set_fontname);
+    class_attr_addattr_format(c, "fontname", "default", cs.s_symbol, 0, "s", default_fontname());
+    add_box_attr(c, "fontsize", cs.s_float64, get_fontsize, set_fontsize);
+    class_attr_addattr_format(c, "fontsize", "default", cs.s_float64, 0, "f",
+                              host::render::kDefaultFontSize);
+    add_box_attr(c, "fontface", cs.s_long, get_fontface, set_fontface);
+    class_attr_addattr_format(c, "fontface", "default", cs.s_long, 0, "l", int64_t{0});
+  }
+  add_box_attr(c, "style", cs.s_symbol, get_style, set_style);
+  class_attr_addattr_format(c, "style", "default", cs.s_symbol, 0, "s", cs.s_empty);
+  return H_ERR_NONE;
+}
+
+h_err jbox_new(h_box *x, int64_t flags, int64_t ac, h_atom *av) {
+  using namespace host::detail;
+  if (!is_box(x)) return H_ERR_INVALID_PTR;
+  if (x->b_state) return H_ERR_GENERIC;  // set up once
+  auto *st = new h_boxstate;
+  live_states().insert(st);
+  st->flags = flags;
+  st->fontname = default_fontname();
+  st->fontsize = host::render::kDefaultFontSize;
+  st->patcher = creation().patcher;
+  st->classname = creation().name ? creation().name : object_classname(x);
+  x->b_state = st;
+  read_creation_args(x, *st, ac, av);
+  if (flags & BOX_FLAG_TEXTFIELD) st->textfield = textfield_new(x);
+  return H_ERR_NONE;
+}
+
+void jbox_ready(h_box *x) {
+  h_boxstate *st = box_state(x);
+  if (!st) return;
+  st->ready = true;
+  st->marked = true;  // drawn at the next paint of its view
+}
+
+void jbox_free(h_box *x) {
+  using namespace host::detail;
+  h_boxstate *st = box_state(x);
+  if (!st) return;
+  if (st->patcher) st->patcher->forget(x);
+  free_outlets(x);
+  x->b_state = nullptr;
+  if (st->textfield) st->textfield->owner = nullptr;
+  destroy_state(st);
+}
+
+void jbox_redraw(h_box *x) {
+  h_boxstate *st = box_state(x);
+  if (!st) return;
+  st->marked = true;
+  host::detail::notify_redraw(x);
+}
+
+h_textfield *jbox_get_textfield(void *x) {
+  h_boxstate *st = box_state(x);
+  return st ? st->textfield : nullptr;
+}
+
+void jbox_set_mousedragdelta(void *x, int64_t on) {
+  h_boxstate *st = box_state(x);
+  if (!st) return;
+  // Only boxes made with BOX_FLAG_MOUSEDRAGDELTA may use the mode; turning it off is
+  // always allowed.
+  st->dragdelta = on != 0 && (st->flags & BOX_FLAG_MOUSEDRAGDELTA) != 0;
+}
+
+void jbox_grabfocus(h_box *x) {
+  h_boxstate *st = box_state(x);
+  if (!st || !st->patcher || !st->patcher->self) return;
+  st->patcher->self->view(st->last_view > 0 ? st->last_view : 1).focus(x);
+}
+
+h_err jbox_get_rect_for_view(void *x, h_view *view, h_rect *r) {
+  h_boxstate *st = box_state(x);
+  if (!st || !r) return H_ERR_INVALID_PTR;
+  host::View *v = host::detail::view_of(view);
+  *r = v ? v->rect(static_cast<h_box *>(x)) : st->rect;
+  return H_ERR_NONE;
+}
+
+h_symbol *jbox_get_fontname(void *x) {
+  h_boxstate *st = box_state(x);
+  return st && st->fontname ? st->fontname : gensym(host::render::kDefaultFontFamily);
+}
+
+double jbox_get_fontsize(void *x) {
+  h_boxstate *st = box_state(x);
+  return st ? st->fontsize : host::render::kDefaultFontSize;
+}
+
+int64_t jbox_get_font_weight(void *x) {
+  h_boxstate *st = box_state(x);
+  return st && (st->fontface & 1) ? JFONT_WEIGHT_BOLD : JFONT_WEIGHT_NORMAL;
+}
+
+int64_t jbox_get_font_slant(void *x) {
+  h_boxstate *st = box_state(x);
+  return st && (st->fontface & 2) ? JFONT_SLANT_ITALIC : JFONT_SLANT_NORMAL;
+}
+
+h_err jbox_notify(h_box *x, h_symbol *s, h_symbol *msg, void *sender, void *data) {
+  using namespace host::detail;
+  if (!box_state(x)) return H_ERR_NONE;
+  h_common_symbols &cs = common();
+  if (msg != cs.s_attr_modified || !is_live_object(data)) return H_ERR_NONE;
+  // The rectangle and the font change what the box looks like.
+  auto *name = static_cast<h_symbol *>(object_method_imp(data, cs.s_getname, nullptr, nullptr,
+                                                         nullptr, nullptr));
+  if (name == cs.s_patching_rect || name == cs.s_fontname || name == cs.s_fontsize ||
+      name == cs.s_fontface)
+    jbox_redraw(x);
+  return H_ERR_NONE;
+}
+
+h_patcher *jbox_get_patcher(void *x) {
+  h_boxstate *st = box_state(x);
+  return st && st->patcher ? st->patcher->handle : nullptr;
+}
+
+h_graphics *patcherview_get_jgraphics(h_view *view) {
+  host::View *v = host::detail::view_of(view);
+  return v ? v->impl()->graphics : nullptr;
+}
+
+h_patcher *patcherview_get_patcher(h_view *view) {
+  host::View *v = host::detail::view_of(view);
+  return v ? v->impl()->patcher.handle() : nullptr;
+}
+
+// ---- The C++ interface -----------------------------------------------------------------
+
+namespace host {
+
+int box_outlet_count(h_box *box) {
+  return detail::is_box(box) ? detail::outlet_count(box) : 0;
+}
+
+// A box's one inlet is its first inlet, the box itself.
+int box_inlet_count(h_box *box) { return detail::is_box(box) ? 1 : 0; }
+
+h_symbol *box_classname(h_box *box) {
+  h_boxstate *st = box_state(box);
+  if (st && st->classname) return st->classname;
+  return detail::is_box(box) ? object_classname(box) : nullptr;
+}
+
+h_class *box_class(h_box *box) { return detail::is_box(box) ? object_class(box) : nullptr; }
+
+bool box_opaque(h_box *box) {
+  char c = 0;
+  return detail::is_box(box) && detail::char_flag(box, detail::common().s_opaque, &c) && c != 0;
+}
+
+bool box_dragdelta(h_box *box) {
+  h_boxstate *st = box_state(box);
+  return st && st->dragdelta;
+}
+
+h_textfield *box_textfield(h_box *box) { return jbox_get_textfield(box); }
+
+}  // namespace host

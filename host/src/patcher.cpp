@@ -1,0 +1,251 @@
+// Patchers: the boxes of a patcher by id in creation order, their creation (from a
+// creation dictionary, or from an older saved-box argument list through the class's
+// "stdargs"), removal, the patch cords between them, and the patcher's views.
+#include <algorithm>
+
+#include "box_state.hpp"
+
+namespace host {
+namespace detail {
+namespace {
+
+void patcher_destroy(void *self) { delete static_cast<h_patcher *>(self); }
+
+h_class *patcher_class() {
+  static h_class *c = [] {
+    HostClassOps ops;
+    ops.destroy = patcher_destroy;
+    return host_class_new("patcher", ops);
+  }();
+  return c;
+}
+
+// The box class registered under NAME (an alias included) in the box name space.
+h_class *box_class_named(h_symbol *name) {
+  return name ? class_findbyname(common().s_box, name) : nullptr;
+}
+
+std::string name_of(h_symbol *s) { return s && s->s_name ? s->s_name : ""; }
+
+}  // namespace
+
+bool is_patcher_handle(const void *p) {
+  return is_live_object(p) && object_class(p) == patcher_class() &&
+         static_cast<const h_patcher *>(p)->patcher;
+}
+
+}  // namespace detail
+
+Patcher::Impl::Entry *Patcher::Impl::entry_of(const h_box *box) {
+  for (Entry &e : entries)
+    if (e.box == box) return &e;
+  return nullptr;
+}
+
+void Patcher::Impl::forget(h_box *box) {
+  std::erase_if(cords, [box](const Cord &c) { return c.from == box || c.to == box; });
+  for (auto &[n, v] : views) v->impl()->forget(box);
+}
+
+Patcher::Patcher() : impl_(std::make_unique<Impl>()) {
+  host::init();
+  impl_->self = this;
+  impl_->handle = new h_patcher;
+  detail::init_object(&impl_->handle->ob, detail::patcher_class());
+  impl_->handle->patcher = this;
+  view(1);
+}
+
+Patcher::~Patcher() {
+  clear();
+  impl_->views.clear();
+  impl_->handle->patcher = nullptr;
+  object_free(impl_->handle);
+}
+
+h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary *d,
+                       std::string &error) {
+  using namespace detail;
+  auto refuse = [&](std::string message) -> h_box * {
+    error = std::move(message);
+    if (d) dictionary_free(d);
+    return nullptr;
+  };
+  h_class *c = box_class_named(classname);
+  if (!c) return refuse("unknown class " + name_of(classname));
+  if (!c->is_box || !c->newfn) return refuse(name_of(classname) + " is not a box class");
+  if (find(id)) return refuse("box " + id + " exists");
+  if (!d) d = dictionary_new();
+
+  h_atom arg;
+  atom_setobj(&arg, d);
+  Creation saved = creation();
+  creation() = Creation{impl_.get(), classname};
+  void *made = reinterpret_cast<h_new_method>(c->newfn)(classname, 1, &arg);
+  creation() = saved;
+
+  if (!made) return refuse(name_of(classname) + " could not be created");
+  auto *box = static_cast<h_box *>(made);
+  if (h_boxstate *st = box_state(box)) {
+    st->patcher = impl_.get();
+    st->classname = classname;
+  }
+  impl_->entries.push_back(Impl::Entry{id, box, d});
+  return box;
+}
+
+h_dictionary *Patcher::build_legacy_dictionary(h_symbol *classname, int64_t ac, h_atom *av,
+                                               std::string &error) {
+  h_class *c = detail::box_class_named(classname);
+  if (!c) {
+    error = "unknown class " + detail::name_of(classname);
+    return nullptr;
+  }
+  const detail::MethodObject *m = detail::find_method(c, detail::sym("stdargs"));
+  if (!m || !m->info.fn) {
+    error = detail::name_of(classname) + " has no stdargs";
+    return nullptr;
+  }
+  if (ac < 0 || !av) ac = 0;
+  h_dictionary *d = dictionary_new();
+  dictionary_setlegacy(d, 1);
+  reinterpret_cast<h_box_stdargs_method>(m->info.fn)(d, classname, ac, av);
+  return d;
+}
+
+h_box *Patcher::create_legacy(const std::string &id, h_symbol *classname, int64_t ac,
+                              h_atom *av, std::string &error) {
+  h_class *c = detail::box_class_named(classname);
+  if (!c) {
+    error = "unknown class " + detail::name_of(classname);
+    return nullptr;
+  }
+  const detail::MethodObject *m = detail::find_method(c, detail::sym("stdargs"));
+  if (!m || !m->info.fn) {
+    error = detail::name_of(classname) + " has no stdargs";
+    return nullptr;
+  }
+  if (find(id)) {
+    error = "box " + id + " exists";
+    return nullptr;
+  }
+  if (ac < 0 || !av) ac = 0;
+  h_dictionary *d = dictionary_new();
+  dictionary_setlegacy(d, 1);
+  dictionary_appendobject(d, detail::common().s_parentpatcher, impl_->handle);
+  reinterpret_cast<h_box_stdargs_method>(m->info.fn)(d, classname, ac, av);
+  return create(id, classname, d, error);
+}
+
+bool Patcher::remove(const std::string &id) {
+  auto it = std::find_if(impl_->entries.begin(), impl_->entries.end(),
+                         [&](const Impl::Entry &e) { return e.id == id; });
+  if (it == impl_->entries.end()) return false;
+  h_box *box = it->box;
+  h_dictionary *d = it->dict;
+  impl_->entries.erase(it);
+  impl_->forget(box);
+  h_boxstate *st = box->b_state;
+  object_free(box);
+  // A class whose free routine never called jbox_free leaves its state behind.
+  detail::release_orphan_state(st);
+  if (d) dictionary_free(d);
+  return true;
+}
+
+void Patcher::clear() {
+  while (!impl_->entries.empty()) remove(impl_->entries.back().id);
+}
+
+h_box *Patcher::find(const std::string &id) const {
+  for (const Impl::Entry &e : impl_->entries)
+    if (e.id == id) return e.box;
+  return nullptr;
+}
+
+const std::string *Patcher::id_of(const h_box *box) const {
+  const Impl::Entry *e = impl_->entry_of(box);
+  return e ? &e->id : nullptr;
+}
+
+std::vector<std::pair<std::string, h_box *>> Patcher::boxes() const {
+  std::vector<std::pair<std::string, h_box *>> out;
+  out.reserve(impl_->entries.size());
+  for (const Impl::Entry &e : impl_->entries) out.emplace_back(e.id, e.box);
+  return out;
+}
+
+namespace {
+
+std::string cord_text(const Patcher &p, h_box *from, int outlet, h_box *to, int inlet) {
+  const std::string *a = p.id_of(from);
+  const std::string *b = p.id_of(to);
+  return (a ? *a : "?") + "." + std::to_string(outlet) + " -> " + (b ? *b : "?") + "." +
+         std::to_string(inlet);
+}
+
+}  // namespace
+
+// Checks that both ends are boxes of this patcher with such an outlet and inlet.
+static bool check_cord(Patcher &p, h_box *from, int outlet, h_box *to, int inlet,
+                       std::string &error) {
+  const std::string *a = from ? p.id_of(from) : nullptr;
+  const std::string *b = to ? p.id_of(to) : nullptr;
+  if (!a || !b) {
+    error = "no such box in this patcher";
+    return false;
+  }
+  if (outlet < 0 || outlet >= box_outlet_count(from)) {
+    error = *a + " has no outlet " + std::to_string(outlet);
+    return false;
+  }
+  if (inlet < 0 || inlet >= box_inlet_count(to)) {
+    error = *b + " has no inlet " + std::to_string(inlet);
+    return false;
+  }
+  return true;
+}
+
+bool Patcher::connect(h_box *from, int outlet, h_box *to, int inlet, std::string &error) {
+  if (!check_cord(*this, from, outlet, to, inlet, error)) return false;
+  if (!detail::outlet_connect(detail::outlet_at(from, outlet), to, inlet)) {
+    error = "cord " + cord_text(*this, from, outlet, to, inlet) + " exists";
+    return false;
+  }
+  impl_->cords.push_back(Cord{from, outlet, to, inlet});
+  return true;
+}
+
+bool Patcher::disconnect(h_box *from, int outlet, h_box *to, int inlet, std::string &error) {
+  if (!check_cord(*this, from, outlet, to, inlet, error)) return false;
+  if (!detail::outlet_disconnect(detail::outlet_at(from, outlet), to, inlet)) {
+    error = "no cord " + cord_text(*this, from, outlet, to, inlet);
+    return false;
+  }
+  std::erase_if(impl_->cords, [&](const Cord &c) {
+    return c.from == from && c.outlet == outlet && c.to == to && c.inlet == inlet;
+  });
+  return true;
+}
+
+std::vector<Patcher::Cord> Patcher::cords() const { return impl_->cords; }
+
+View &Patcher::view(int n) {
+  auto it = impl_->views.find(n);
+  if (it != impl_->views.end()) return *it->second;
+  auto made = std::make_unique<View>(*this, n);
+  View &v = *made;
+  impl_->views.emplace(n, std::move(made));
+  return v;
+}
+
+View &Patcher::current_view() { return view(impl_->current); }
+
+void Patcher::set_current_view(int n) {
+  view(n);
+  impl_->current = n;
+}
+
+h_patcher *Patcher::handle() { return impl_->handle; }
+
+}  // namespace host
