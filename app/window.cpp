@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -179,28 +180,19 @@ int64_t host_mods(SDL_Keymod m) {
   return mods;
 }
 
-// The host's key code and character for the keys that are not typed text; false for
-// every other key.
-bool host_key(SDL_Keycode k, int32_t &code, int32_t &ch) {
-  static const struct {
-    SDL_Keycode sdl;
-    int32_t code;
-    int32_t ch;
-  } table[] = {
-      {SDLK_ESCAPE, KEY_ESC, 0x1B},       {SDLK_RETURN, KEY_RETURN, '\r'},
-      {SDLK_KP_ENTER, KEY_RETURN, '\r'},  {SDLK_TAB, KEY_TAB, '\t'},
-      {SDLK_BACKSPACE, KEY_BACKSPACE, 8}, {SDLK_DELETE, KEY_DELETE, 0x7F},
-      {SDLK_UP, KEY_UPARROW, 0},          {SDLK_DOWN, KEY_DOWNARROW, 0},
-      {SDLK_LEFT, KEY_LEFTARROW, 0},      {SDLK_RIGHT, KEY_RIGHTARROW, 0},
-      {SDLK_HOME, KEY_HOME, 0},           {SDLK_END, KEY_END, 0},
+// The host's key code for the keys that are not typed text (their character is 0, as
+// in boxhost's `key` command); 0 for every other key.
+int32_t host_key(SDL_Keycode k) {
+  static const std::pair<SDL_Keycode, int32_t> table[] = {
+      {SDLK_ESCAPE, KEY_ESC},       {SDLK_RETURN, KEY_RETURN},  {SDLK_KP_ENTER, KEY_RETURN},
+      {SDLK_TAB, KEY_TAB},          {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_DELETE, KEY_DELETE},
+      {SDLK_UP, KEY_UPARROW},       {SDLK_DOWN, KEY_DOWNARROW}, {SDLK_LEFT, KEY_LEFTARROW},
+      {SDLK_RIGHT, KEY_RIGHTARROW}, {SDLK_HOME, KEY_HOME},      {SDLK_END, KEY_END},
   };
-  for (const auto &e : table) {
-    if (e.sdl != k) continue;
-    code = e.code;
-    ch = e.ch;
-    return true;
+  for (const auto &[sdl, code] : table) {
+    if (sdl == k) return code;
   }
-  return false;
+  return 0;
 }
 
 // Decodes the next code point of the UTF-8 text SDL delivers (SDL hands over only
@@ -451,10 +443,10 @@ void Window::keydown(const SDL_KeyboardEvent &k) {
     quit_ = true;
     return;
   }
-  int32_t code = 0, ch = 0;
-  if (!host_key(k.keysym.sym, code, ch)) return;  // typed characters come as text
+  const int32_t code = host_key(k.keysym.sym);
+  if (code == 0) return;  // typed characters come as text
   h_box *box = view().focused();
-  if (box) view().key(box, code, static_cast<int32_t>(host_mods(m)), ch);
+  if (box) view().key(box, code, static_cast<int32_t>(host_mods(m)), 0);
 }
 
 void Window::text(const char *utf8) {
@@ -464,7 +456,7 @@ void Window::text(const char *utf8) {
   for (int32_t ch = next_code_point(utf8); ch != 0; ch = next_code_point(utf8)) {
     // The box may lose focus on the way (Tab in its own key handling, say).
     if (view().focused() != box) return;
-    view().key(box, 0, mods, ch);
+    view().key(box, ch, mods, ch);  // a typed character is its own key code
   }
 }
 

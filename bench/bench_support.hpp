@@ -1,48 +1,23 @@
-// Shared set-up of the number box benchmarks that call the plug-in's routines
-// directly: the plug-in's sources are linked into the benchmark, so the class is
-// registered by calling its load entry here instead of loading the plug-in file.
+// Shared set-up of the benchmarks that load the built plug-in file: loading it once,
+// atoms and creation dictionaries, boxes and cords, and "benchmin", the minimal
+// hand-written box the message and creation cases are measured beside (one 16-byte
+// atom store, two compares, a flag and one indirect call per message).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/embed.hpp"
-#include "number/routines.h"
+#include "host/host.h"
 
-extern "C" void ext_main(void *r);
+namespace bench {
 
-namespace benchsupport {
-
-inline host::Patcher &patcher() {
-  static host::Patcher *p = [] {
-    host::init();
-    ext_main(nullptr);
-    return new host::Patcher();
-  }();
-  return *p;
-}
-
-using Entries = std::vector<std::pair<const char *, std::vector<h_atom>>>;
-
-// Creates (once) the box ID of class CLS with the creation dictionary ENTRIES.
-inline t_number *box(const std::string &id, const char *cls, const Entries &entries) {
-  if (h_box *b = patcher().find(id)) return reinterpret_cast<t_number *>(b);
-  h_dictionary *d = dictionary_new();
-  for (const auto &[key, atoms] : entries)
-    dictionary_appendatoms(d, gensym(key), static_cast<int64_t>(atoms.size()), atoms.data());
-  std::string error;
-  h_box *b = patcher().create(id, gensym(cls), d, error);
-  if (!b) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    std::exit(2);
-  }
-  return reinterpret_cast<t_number *>(b);
-}
+using Entries = std::vector<std::pair<std::string, std::vector<h_atom>>>;
 
 inline h_atom along(int64_t n) {
   h_atom a;
@@ -54,24 +29,116 @@ inline h_atom afloat(double f) {
   atom_setfloat(&a, f);
   return a;
 }
-
-// Seconds per call of FN over COUNT calls; FN gets the call's index.
-template <typename Fn>
-double timeper(size_t count, Fn fn) {
-  const auto start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < count; ++i) fn(i);
-  const auto stop = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(stop - start).count() / static_cast<double>(count);
+inline h_atom asym(const char *s) {
+  h_atom a;
+  atom_setsym(&a, gensym(s));
+  return a;
 }
 
-// Reports the raw call's time and the ratio of the box's time to it, both timed the
-// same way over COUNT calls.
-template <typename BoxFn, typename RawFn>
-void compare(benchmark::State &state, size_t count, BoxFn boxfn, RawFn rawfn) {
-  const double boxtime = timeper(count, boxfn);
-  const double rawtime = timeper(count, rawfn);
-  state.counters["raw_ns"] = rawtime * 1e9;
-  state.counters["x_raw"] = rawtime > 0 ? boxtime / rawtime : 0;
+// A creation dictionary from keys and atom lists, in the order given.
+inline h_dictionary *make_dict(const Entries &entries) {
+  h_dictionary *d = dictionary_new();
+  for (const auto &[key, atoms] : entries)
+    dictionary_appendatoms(d, gensym(key.c_str()), static_cast<int64_t>(atoms.size()),
+                           atoms.data());
+  return d;
 }
 
-}  // namespace benchsupport
+// Starts the host and loads the built number plug-in, once per process.
+inline void load_number_plugin() {
+  static const bool loaded = [] {
+    host::init();
+    std::string error;
+    if (!host::load_plugin(NUMBER_PLUGIN_PATH, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::exit(2);
+    }
+    return true;
+  }();
+  (void)loaded;
+}
+
+// ---- the minimal box ------------------------------------------------------------
+
+struct MinBox {
+  h_box box;
+  h_atom value;
+  int64_t low, high;
+  char dirty;
+};
+
+inline void minbox_int(MinBox *x, int64_t n) {
+  if (n < x->low) n = x->low;
+  if (n > x->high) n = x->high;
+  atom_setlong(&x->value, n);
+  x->dirty = 1;
+  outlet_int(x->box.b_ob.o_outlet, n);
+}
+
+inline void minbox_float(MinBox *x, double f) {
+  if (f < static_cast<double>(x->low)) f = static_cast<double>(x->low);
+  if (f > static_cast<double>(x->high)) f = static_cast<double>(x->high);
+  atom_setfloat(&x->value, f);
+  x->dirty = 1;
+  outlet_float(x->box.b_ob.o_outlet, f);
+}
+
+inline h_class *&minbox_class() {
+  static h_class *c = nullptr;
+  return c;
+}
+
+inline void *minbox_new(h_symbol *, int16_t ac, h_atom *av) {
+  h_dictionary *d = object_dictionaryarg(ac, av);
+  if (!d) return nullptr;
+  auto *x = static_cast<MinBox *>(object_alloc(minbox_class()));
+  if (!x) return nullptr;
+  jbox_new(&x->box, 0, ac, av);
+  x->box.b_firstin = x;
+  outlet_new(x, nullptr);
+  x->low = INT64_MIN;
+  x->high = INT64_MAX;
+  attr_dictionary_process(x, d);
+  jbox_ready(&x->box);
+  return x;
+}
+
+inline void minbox_free(MinBox *x) { jbox_free(&x->box); }
+
+// Registers the class "benchmin" in the box name space, once per process.
+inline void register_minbox() {
+  if (minbox_class()) return;
+  h_class *c = class_new("benchmin", reinterpret_cast<h_method>(minbox_new),
+                         reinterpret_cast<h_method>(minbox_free), sizeof(MinBox), nullptr,
+                         ARG_ATOMS);
+  class_addflags(c, CLASS_FLAG_NEWDICTIONARY);
+  jbox_initclass(c, 0);
+  class_addmethod(c, reinterpret_cast<h_method>(minbox_int), "int", ARG_LONG, 0);
+  class_addmethod(c, reinterpret_cast<h_method>(minbox_float), "float", ARG_FLOAT, 0);
+  class_register(gensym("box"), c);
+  minbox_class() = c;
+}
+
+// ---- boxes and cords --------------------------------------------------------------
+
+// Creates box ID of class CLS with an empty creation dictionary; exits on failure.
+inline h_box *make_box(host::Patcher &p, const char *id, const char *cls) {
+  std::string error;
+  h_box *b = p.create(id, gensym(cls), dictionary_new(), error);
+  if (!b) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(2);
+  }
+  return b;
+}
+
+// A cord from FROM's left outlet to TO's inlet; exits on failure.
+inline void connect(host::Patcher &p, h_box *from, h_box *to) {
+  std::string error;
+  if (!p.connect(from, 0, to, 0, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(2);
+  }
+}
+
+}  // namespace bench

@@ -1,25 +1,26 @@
-// Speed of the number box's texts, per display format: number_tostring and
-// number_parsetext, each beside the raw C library call that writes or reads a text of
-// the same kind. The counter x_raw is the box's time over the raw call's. Formats
-// without a C conversion of their own (Roland Octal, binary, note names) are compared
-// with the nearest one, named at each case.
+// Speed of the number box's texts, per display format: number_tostring writing the text
+// of a changing value, and number_parsetext reading and storing the box's own texts,
+// each beside its baseline (the case's name followed by /baseline): the raw C library
+// call that writes or reads a text of the same kind. Formats without a C conversion of
+// their own are measured beside the nearest one, named at each case.
 #include <cstdio>
 #include <random>
 
-#include "bench_support.hpp"
+#include "plugin_direct.hpp"
 
 namespace {
 
 constexpr size_t kValues = 1024;
-constexpr size_t kCompareCalls = 20000;
+const char *const kFormatNames[NUMBER_FORMAT_COUNT] = {"decimal", "hex",    "roland", "binary",
+                                                       "midi",    "midic4", "float"};
 
 t_number *formatbox(int format) {
-  const std::string id = "f" + std::to_string(format);
-  return benchsupport::box(id, format == 6 ? "floatbox" : "number",
-                           {{"format", {benchsupport::along(format)}}});
+  return direct::box(std::string("f") + kFormatNames[format],
+                     format == NUMBER_FORMAT_FLOAT ? "floatbox" : "number",
+                     {{"format", {direct::along(format)}}});
 }
 
-// Values that give texts of every length the format writes.
+// Values whose texts have every length the format writes.
 const std::vector<h_atom> &values(int format) {
   static std::vector<h_atom> table[NUMBER_FORMAT_COUNT];
   std::vector<h_atom> &v = table[format];
@@ -27,18 +28,18 @@ const std::vector<h_atom> &values(int format) {
   std::mt19937_64 rng(42 + static_cast<uint64_t>(format));
   for (size_t i = 0; i < kValues; ++i) {
     const int64_t n = static_cast<int64_t>(rng() >> (rng() % 64));
-    if (format == 6) {
-      v.push_back(benchsupport::afloat(static_cast<double>(n % 2000000) / 1000.0));
-    } else if (format >= 4) {
-      v.push_back(benchsupport::along(n & 127));
+    if (format == NUMBER_FORMAT_FLOAT) {
+      v.push_back(direct::afloat(static_cast<double>(n % 2000000) / 1000.0));
+    } else if (format >= NUMBER_FORMAT_MIDI) {
+      v.push_back(direct::along(n & 127));
     } else {
-      v.push_back(benchsupport::along(i % 2 ? n : -n));
+      v.push_back(direct::along(i % 2 ? n : -n));
     }
   }
   return v;
 }
 
-// The box's texts of the values, for the reading benchmarks.
+// The box's own texts of those values.
 const std::vector<std::string> &texts(int format) {
   static std::vector<std::string> table[NUMBER_FORMAT_COUNT];
   std::vector<std::string> &t = table[format];
@@ -56,16 +57,16 @@ const std::vector<std::string> &texts(int format) {
 int rawprint(char *buf, size_t size, int format, const h_atom &a) {
   const long long n = a.a_w.w_long;
   switch (format) {
-    case 1:
-    case 3:  // binary: the hexadecimal text of the same bits
+    case NUMBER_FORMAT_HEX:
+    case NUMBER_FORMAT_BINARY:  // binary: the hexadecimal text of the same bits
       return std::snprintf(buf, size, "%llX", static_cast<unsigned long long>(n));
-    case 2:
+    case NUMBER_FORMAT_ROLAND:
       return std::snprintf(buf, size, "%d%d", static_cast<int>((n >> 3) & 0x7FFF) + 1,
                            static_cast<int>(n & 7) + 1);
-    case 4:
-    case 5:  // note names: a name and an octave digit
+    case NUMBER_FORMAT_MIDI:
+    case NUMBER_FORMAT_MIDIC4:  // note names: a name and an octave digit
       return std::snprintf(buf, size, "%s%c", "C#", static_cast<char>('0' + (n & 7)));
-    case 6:
+    case NUMBER_FORMAT_FLOAT:
       return std::snprintf(buf, size, "%f", a.a_w.w_float);
     default:
       return std::snprintf(buf, size, "%lld", n);
@@ -73,13 +74,13 @@ int rawprint(char *buf, size_t size, int format, const h_atom &a) {
 }
 
 double rawscan(const char *text, int format) {
-  if (format == 6) {
+  if (format == NUMBER_FORMAT_FLOAT) {
     double d = 0;
     std::sscanf(text, "%lf", &d);
     return d;
   }
-  if (format == 1 || format == 3) {  // binary: scanned as hexadecimal digits
-    unsigned long long u = 0;
+  if (format == NUMBER_FORMAT_HEX || format == NUMBER_FORMAT_BINARY) {
+    unsigned long long u = 0;  // binary: scanned as hexadecimal digits
     std::sscanf(text, "%llx", &u);
     return static_cast<double>(u);
   }
@@ -88,8 +89,7 @@ double rawscan(const char *text, int format) {
   return static_cast<double>(n);
 }
 
-void BM_tostring(benchmark::State &state) {
-  const int format = static_cast<int>(state.range(0));
+void tostring(benchmark::State &state, int format) {
   t_number *x = formatbox(format);
   const std::vector<h_atom> &v = values(format);
   char text[NUMBER_TEXT_MAX];
@@ -99,21 +99,19 @@ void BM_tostring(benchmark::State &state) {
     number_tostring(x, text, sizeof text);
     benchmark::DoNotOptimize(text);
   }
-  benchsupport::compare(
-      state, kCompareCalls,
-      [&](size_t k) {
-        x->value = v[k % kValues];
-        number_tostring(x, text, sizeof text);
-        benchmark::DoNotOptimize(text);
-      },
-      [&](size_t k) {
-        rawprint(text, sizeof text, format, v[k % kValues]);
-        benchmark::DoNotOptimize(text);
-      });
 }
 
-void BM_parsetext(benchmark::State &state) {
-  const int format = static_cast<int>(state.range(0));
+void tostring_baseline(benchmark::State &state, int format) {
+  const std::vector<h_atom> &v = values(format);
+  char text[NUMBER_TEXT_MAX];
+  size_t i = 0;
+  for (auto _ : state) {
+    rawprint(text, sizeof text, format, v[i++ % kValues]);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void parsetext(benchmark::State &state, int format) {
   t_number *x = formatbox(format);
   const std::vector<std::string> &t = texts(format);
   size_t i = 0;
@@ -121,18 +119,27 @@ void BM_parsetext(benchmark::State &state) {
     number_parsetext(x, t[i++ % kValues].c_str(), 0);
     benchmark::DoNotOptimize(x->value);
   }
-  benchsupport::compare(
-      state, kCompareCalls,
-      [&](size_t k) {
-        number_parsetext(x, t[k % kValues].c_str(), 0);
-        benchmark::DoNotOptimize(x->value);
-      },
-      [&](size_t k) { benchmark::DoNotOptimize(rawscan(t[k % kValues].c_str(), format)); });
 }
 
-}  // namespace
+void parsetext_baseline(benchmark::State &state, int format) {
+  const std::vector<std::string> &t = texts(format);
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(rawscan(t[i++ % kValues].c_str(), format));
+}
 
-BENCHMARK(BM_tostring)->DenseRange(0, 6)->ArgName("format");
-BENCHMARK(BM_parsetext)->DenseRange(0, 6)->ArgName("format");
+const bool registered = [] {
+  for (int format = 0; format < NUMBER_FORMAT_COUNT; ++format) {
+    const std::string name = kFormatNames[format];
+    benchmark::RegisterBenchmark(("text/tostring/" + name).c_str(), tostring, format);
+    benchmark::RegisterBenchmark(("text/tostring/" + name + "/baseline").c_str(),
+                                 tostring_baseline, format);
+    benchmark::RegisterBenchmark(("text/parsetext/" + name).c_str(), parsetext, format);
+    benchmark::RegisterBenchmark(("text/parsetext/" + name + "/baseline").c_str(),
+                                 parsetext_baseline, format);
+  }
+  return true;
+}();
+
+}  // namespace
 
 BENCHMARK_MAIN();

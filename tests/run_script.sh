@@ -5,6 +5,7 @@
 # given in NAME.args, one line.
 set -u
 boxhost=$1
+case $boxhost in /*) ;; *) boxhost=$PWD/$boxhost ;; esac
 script=$2
 dir=$(dirname "$script")
 name=$(basename "$script" .bh)
@@ -12,7 +13,9 @@ tmp=${E2E_TMP:-$(mktemp -d)}
 mkdir -p "$tmp"
 args=()
 if [ -f "$dir/$name.args" ]; then read -r -a args < "$dir/$name.args"; fi
-"$boxhost" "${args[@]}" "$script" > "$tmp/$name.stdout" 2> "$tmp/$name.stderr"
+# Run from the script's folder with its bare name, so that error reports in NAME.err
+# read "boxhost: NAME.bh:LINE: ..." wherever the tree is.
+(cd "$dir" && "$boxhost" "${args[@]}" "$name.bh") > "$tmp/$name.stdout" 2> "$tmp/$name.stderr"
 status=$?
 expected_status=0
 if [ -f "$dir/$name.status" ]; then expected_status=$(cat "$dir/$name.status"); fi

@@ -754,7 +754,10 @@ bool get_attribute(h_box *box, h_symbol *name, std::vector<h_atom> &out, std::st
 std::vector<AttrInfo> class_attributes(h_class *c) {
   std::vector<AttrInfo> out;
   if (!c) return out;
-  for (h_attr *a : c->attrs) out.push_back(AttrInfo{a, a->name, a->type, a->size, a->meta});
+  for (h_attr *a : c->attrs) {
+    out.push_back(AttrInfo{a, a->name, a->type, a->size, a->meta, a->clip && a->clip_usemin,
+                           a->clip && a->clip_usemax, a->clip_min, a->clip_max});
+  }
   return out;
 }
 

@@ -205,7 +205,7 @@ void clear_mark(h_box *box) {
 h_method box_method(const void *box, const char *name) {
   if (!is_live_object(box)) return nullptr;
   const MethodObject *m = find_method(object_class(box), sym(name));
-  return m ? m->info.fn : nullptr;
+  return m && m->info.code == ARG_DIRECT ? m->info.fn : nullptr;
 }
 
 }  // namespace host::detail

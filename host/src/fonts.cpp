@@ -187,3 +187,21 @@ bool subpixel_text() {
 }
 
 }  // namespace host
+
+// ---- Sanitizer builds --------------------------------------------------------------
+
+// Fontconfig keeps its configuration and match results for the life of the process and
+// never frees them, which the leak checker would report at every exit of a program
+// that drew text. Only builds with AddressSanitizer carry this list (a list in a
+// library is read; the option that silences its statistics must come from the
+// environment: LSAN_OPTIONS=print_suppressions=0 where standard error is compared).
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef HOST_LEAK_CHECKED
+extern "C" HOST_API const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

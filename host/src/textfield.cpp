@@ -71,6 +71,7 @@ h_textfield *textfield_of(const void *box) {
 void textfield_settext(h_textfield *tf, const char *text) {
   if (!tf) return;
   tf->text = text ? text : "";
+  if (h_boxstate *st = box_state(tf->owner)) st->marked = true;
   // An edit of the field goes on with the new text; its cursor stays inside it.
   View *v = view_of(tf->editview);
   if (v && v->impl()->edit == tf->owner) {

@@ -19,6 +19,20 @@ int64_t readdecimal(const char *text) {
   return static_cast<int64_t>(n);
 }
 
+// The decimal number of REST negated, for a text that began with "-". A magnitude that
+// starts right away is read unsigned, so that the most negative number, whose magnitude
+// no signed 64-bit number holds, reads back from its own text; larger magnitudes hold
+// at that end. Anything else (a second sign, space) is read by the signed rule.
+int64_t readnegateddecimal(const char *rest) {
+  if (rest[0] < '0' || rest[0] > '9') {
+    return to_signed(uint64_t{0} - static_cast<uint64_t>(readdecimal(rest)));
+  }
+  unsigned long long magnitude = 0;
+  if (host_sscanf(rest, "%llu", &magnitude) != 1) return 0;
+  if (magnitude >= uint64_t{1} << 63) return INT64_MIN;
+  return -static_cast<int64_t>(magnitude);
+}
+
 int64_t readhex(const char *text) {
   unsigned long long n = 0;
   if (host_sscanf(text, "%llx", &n) != 1) return 0;
@@ -42,13 +56,18 @@ int64_t readbinary(const char *text) {
   return to_signed(n);
 }
 
+// Decimal digits after an optional leading "-".
+int64_t readsigneddecimal(const char *text) {
+  return text[0] == '-' ? readnegateddecimal(text + 1) : readdecimal(text);
+}
+
 // A note name: a letter, an optional "#", an optional "-" and one octave character.
 // Text that does not begin with a letter is the note number itself. An octave outside
 // the format's range counts as octave 0. C4 true means note 60 is C4, else C3.
-int64_t readnote(const char *text, const char *rest, bool c4) {
+int64_t readnote(const char *text, bool c4) {
   const unsigned char first = static_cast<unsigned char>(text[0]);
   const unsigned char lower = (first >= 'A' && first <= 'Z') ? first + ('a' - 'A') : first;
-  if (lower < 'a' || lower > 'z') return readdecimal(rest);
+  if (lower < 'a' || lower > 'z') return readsigneddecimal(text);
   int32_t semitone = lower <= 'g' ? kLetterSemitones[lower - 'a'] : 0;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text) + 1;
   if (*p == '#') {
@@ -69,35 +88,32 @@ int64_t readnote(const char *text, const char *rest, bool c4) {
   return semitone + 12 * (octave - lowest);
 }
 
+// The other formats read the digits after a leading "-" and negate them at the end.
 int64_t readinteger(const t_number *x, const char *text) {
   const bool minus = text[0] == '-';
   const char *rest = minus ? text + 1 : text;
-  int64_t n = 0;
+  uint64_t n = 0;
   switch (x->format) {
     case NUMBER_FORMAT_DECIMAL:
-      n = readdecimal(rest);
-      break;
+      return readsigneddecimal(text);
+    case NUMBER_FORMAT_MIDI:
+      return readnote(text, false);
+    case NUMBER_FORMAT_MIDIC4:
+      return readnote(text, true);
     case NUMBER_FORMAT_HEX:
-      n = readhex(rest);
+      n = static_cast<uint64_t>(readhex(rest));
       break;
     case NUMBER_FORMAT_ROLAND:
-      n = readroland(text);
+      n = static_cast<uint64_t>(readroland(text));
       break;
     case NUMBER_FORMAT_BINARY:
-      n = readbinary(text);
-      break;
-    case NUMBER_FORMAT_MIDI:
-      n = readnote(text, rest, false);
-      break;
-    case NUMBER_FORMAT_MIDIC4:
-      n = readnote(text, rest, true);
+      n = static_cast<uint64_t>(readbinary(text));
       break;
     default:
-      break;
+      return 0;
   }
   // Two's-complement negation: the most negative number stays itself.
-  if (minus) n = to_signed(uint64_t{0} - static_cast<uint64_t>(n));
-  return n;
+  return to_signed(minus ? uint64_t{0} - n : n);
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// Speed of drawing number boxes: one paint of an integer box and of a float box into a
+// 50 by 24 surface with the text changing between paints, number_floatlayout alone,
+// and a repaint of a 1000-box patcher. Each paint case has a baseline (its name followed
+// by /baseline): a surface of the same size filled with the background, and a line of
+// the same kind of text laid out by the host's text layout.
+#include <cairo.h>
+
+#include "plugin_direct.hpp"
+
+namespace {
+
+constexpr int kWidth = 50;
+constexpr int kHeight = 24;
+
+direct::Entries boxentries(double x, double y) {
+  return {{"patching_rect",
+           {direct::afloat(x), direct::afloat(y), direct::afloat(kWidth), direct::afloat(kHeight)}}};
+}
+
+host::View &view() { return direct::patcher().current_view(); }
+
+// Paints BOX once per iteration, its value changing each time through the "set" path
+// that marks its text for rebuilding.
+void paint(benchmark::State &state, t_number *x, bool isfloat) {
+  h_box *b = &x->box;
+  int64_t n = 0;
+  for (auto _ : state) {
+    ++n;
+    if (isfloat) {
+      number_setfloat(x, static_cast<double>(n) * 0.125, 0, 0);
+    } else {
+      number_setlong(x, n, 0, 0);
+    }
+    cairo_surface_t *s = view().paint_box(b, 1);
+    benchmark::DoNotOptimize(s);
+    cairo_surface_destroy(s);
+  }
+}
+
+void paint_integer(benchmark::State &state) {
+  paint(state, direct::box("i", "number", boxentries(0, 0)), false);
+}
+
+void paint_float(benchmark::State &state) {
+  paint(state, direct::box("f", "floatbox", boxentries(0, 40)), true);
+}
+
+// The baseline: a surface of the box's size, its background, and a short text laid out.
+void paint_baseline(benchmark::State &state) {
+  h_font *font = jfont_create(nullptr, JFONT_SLANT_NORMAL, JFONT_WEIGHT_NORMAL, 12);
+  const h_rgba white = {1, 1, 1, 1}, black = {0, 0, 0, 1};
+  int64_t n = 0;
+  char text[32];
+  for (auto _ : state) {
+    host_sprintf(text, sizeof text, "%lld", static_cast<long long>(++n));
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgba(cr, white.red, white.green, white.blue, white.alpha);
+    cairo_rectangle(cr, 0, 0, kWidth, kHeight);
+    cairo_fill(cr);
+    h_textlayout *l = jtextlayout_withbgcolor(nullptr, &white);
+    jtextlayout_set(l, text, font, 12, 4, kWidth - 16, kHeight - 8, JTEXT_LEFT, JTEXT_NOWRAP);
+    jtextlayout_settextcolor(l, &black);
+    benchmark::DoNotOptimize(jtextlayout_getnumchars(l));
+    jtextlayout_destroy(l);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+  }
+  jfont_destroy(font);
+}
+
+void floatlayout(benchmark::State &state) {
+  t_number *x = direct::box("f", "floatbox", boxentries(0, 40));
+  const h_rgba bg = {1, 1, 1, 1};
+  int64_t n = 0;
+  for (auto _ : state) {
+    x->value.a_w.w_float = static_cast<double>(++n) * 0.125;
+    h_textlayout *l = number_floatlayout(x, view().handle(), &bg, nullptr);
+    benchmark::DoNotOptimize(l);
+    if (l) jtextlayout_destroy(l);
+  }
+}
+
+// A patcher of 1000 boxes, half integer and half float, every value changed before
+// each repaint.
+void repaint_1000(benchmark::State &state) {
+  std::vector<t_number *> boxes;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string id = "r" + std::to_string(i);
+    boxes.push_back(direct::box(id, i % 2 ? "floatbox" : "number",
+                                boxentries(10 + (i % 25) * 60, 100 + (i / 25) * 30)));
+  }
+  int64_t n = 0;
+  for (auto _ : state) {
+    ++n;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (i % 2) {
+        number_setfloat(boxes[i], static_cast<double>(n) * 0.5, 0, 0);
+      } else {
+        number_setlong(boxes[i], n, 0, 0);
+      }
+    }
+    cairo_surface_t *s = view().paint_patcher(1, 1600, 1400);
+    benchmark::DoNotOptimize(s);
+    cairo_surface_destroy(s);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(paint_integer)->Name("paint/integer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(paint_baseline)->Name("paint/integer/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(paint_float)->Name("paint/float")->Unit(benchmark::kMicrosecond);
+BENCHMARK(paint_baseline)->Name("paint/float/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(floatlayout)->Name("paint/floatlayout")->Unit(benchmark::kMicrosecond);
+BENCHMARK(repaint_1000)->Name("paint/repaint_1000")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

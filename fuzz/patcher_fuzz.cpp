@@ -1,0 +1,34 @@
+// Opening random and mutated patcher files. A file is either refused with a message and
+// nothing made, or opened; an opened patcher's boxes keep their promises, and saving it,
+// opening what was saved and saving again gives the same text (nothing is lost).
+#include "fuzz_support.hpp"
+#include "patcher_file.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz::start_host();
+  const std::string text(reinterpret_cast<const char *>(data), size);
+
+  host::Patcher patcher;
+  std::string error;
+  if (!boxhost::load_patcher(text, "fuzz.json", patcher, error)) {
+    if (error.empty()) fuzz::fail("a file was refused without a message");
+    if (error.find("fuzz.json") == std::string::npos)
+      fuzz::fail("the message does not name the file: " + error);
+    return 0;
+  }
+  for (const auto &[id, box] : patcher.boxes()) {
+    if (host::box_classname(box) != gensym("number") && host::box_classname(box) != gensym("floatbox"))
+      continue;
+    fuzz::check_box(box, "opening");
+  }
+
+  std::string saved;
+  if (!boxhost::patcher_json(patcher, saved, error)) return 0;  // holds what a file cannot keep
+  host::Patcher again;
+  if (!boxhost::load_patcher(saved, "saved.json", again, error))
+    fuzz::fail("a saved patcher does not open again: " + error + "\n" + saved);
+  std::string resaved;
+  if (!boxhost::patcher_json(again, resaved, error)) fuzz::fail("cannot save again: " + error);
+  if (resaved != saved) fuzz::fail("saving what was opened changed it:\n" + saved + "\n---\n" + resaved);
+  return 0;
+}

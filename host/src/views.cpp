@@ -1,0 +1,374 @@
+// Patcher views: each view's rectangles of the boxes, painting (one box, the whole
+// patcher, or the boxes marked for redraw) with the host's own text-field drawing, mouse
+// gestures with drag-delta mode, keyboard focus and the routing of keystrokes. The editor
+// itself is in editor.cpp.
+//
+// Rectangles: view 1 is the patching view and shows each box at its patching_rect. Any
+// other view takes a copy of the patching_rect the first time it deals with a box and
+// keeps its own from then on (propose_rect in that view changes only that copy).
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "box_state.hpp"
+#include "render.hpp"
+
+namespace host {
+namespace detail {
+namespace {
+
+void *view_imp(void *self, h_symbol *s, void *a, void *b, void *, void *);
+h_err view_typed(void *self, h_symbol *s, int64_t, h_atom *);
+void *view_getobj(void *self, h_symbol *name);
+void view_destroy(void *self) { delete static_cast<h_view *>(self); }
+
+h_class *view_class() {
+  static h_class *c = [] {
+    HostClassOps ops;
+    ops.imp = view_imp;
+    ops.typed = view_typed;
+    ops.getobj = view_getobj;
+    ops.destroy = view_destroy;
+    return host_class_new("patcherview", ops);
+  }();
+  return c;
+}
+
+View *live_view(void *self) {
+  if (!is_live_object(self) || object_class(self) != view_class()) return nullptr;
+  return static_cast<h_view *>(self)->view;
+}
+
+// "inserttext" (a: the box, b: the text) opens or extends an edit; "endeditbox" ends it.
+void *view_imp(void *self, h_symbol *s, void *a, void *b, void *, void *) {
+  View *v = live_view(self);
+  if (!v || !s) return nullptr;
+  if (s == common().s_inserttext) {
+    if (is_box(a)) editor_insert(*v, static_cast<h_box *>(a), static_cast<const char *>(b));
+  } else if (s == common().s_endeditbox) {
+    v->end_edit();
+  }
+  return nullptr;
+}
+
+h_err view_typed(void *self, h_symbol *s, int64_t, h_atom *) {
+  View *v = live_view(self);
+  if (!v || s != common().s_endeditbox) return H_ERR_GENERIC;
+  v->end_edit();
+  return H_ERR_NONE;
+}
+
+void *view_getobj(void *self, h_symbol *name) {
+  View *v = live_view(self);
+  if (!v || name != common().s_editbox) return nullptr;
+  return v->editing();
+}
+
+// ---- Painting ------------------------------------------------------------------------
+
+// A surface side in device pixels: whole pixels covering SIZE, within Cairo's limit.
+int device_pixels(double size) {
+  if (!std::isfinite(size) || size <= 0) return 0;
+  if (size >= 32767) return 32767;
+  return static_cast<int>(std::ceil(size - 1e-6));
+}
+
+double sane_scale(double scale) {
+  if (!std::isfinite(scale) || scale <= 0) return 1;
+  return std::min(scale, 16.0);
+}
+
+h_rect inner_rect(const h_rect &box, const h_textfield &tf) {
+  h_rect r{tf.margins[0], tf.margins[1], box.width - tf.margins[0] - tf.margins[2],
+           box.height - tf.margins[1] - tf.margins[3]};
+  r.width = std::max(r.width, 0.0);
+  r.height = std::max(r.height, 0.0);
+  return r;
+}
+
+// Paints BOX into CR, whose origin is the box's top-left corner: the box's own paint,
+// the host's frame, then the text field's text or the editor's text.
+void paint_at(View &view, h_box *box, cairo_t *cr, double scale) {
+  h_boxstate *st = box_state(box);
+  if (!st) return;
+  View::Impl &v = *view.impl();
+  const h_rect r = view.rect(box);
+  std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
+  h_graphics *outer = v.graphics;
+  v.graphics = g.get();
+
+  cairo_save(cr);
+  if (h_method fn = box_method(box, "paint"))
+    reinterpret_cast<h_box_paint_method>(fn)(box, v.handle);
+  cairo_restore(cr);
+
+  if (!(st->flags & BOX_FLAG_NODRAWBOX)) {
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0.45, 0.45, 0.45, 1);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, std::max(r.width - 1, 0.0), std::max(r.height - 1, 0.0));
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
+
+  std::string shown;
+  h_textfield *tf = st->textfield;
+  const bool editing_here = tf && v.edit == box;
+  if (tf && (editing_here || textfield_flag_on(tf, common().s_integer))) {
+    h_rgba color{0, 0, 0, 1};
+    if (object_attr_getjrgba(box, common().s_textcolor, &color) != H_ERR_NONE)
+      color = h_rgba{0, 0, 0, 1};
+    const h_rect text_rect = inner_rect(r, *tf);
+    const char *family = jbox_get_fontname(box)->s_name;
+    if (editing_here) {
+      render::draw_editor_text(g.get(), tf->text, v.cursor, family, st->fontsize,
+                               jbox_get_font_weight(box), jbox_get_font_slant(box), text_rect,
+                               color);
+      shown = "editing";
+    } else {
+      render::draw_field_text(g.get(), tf->text, family, st->fontsize, jbox_get_font_weight(box),
+                              jbox_get_font_slant(box), text_rect, color, tf->useellipsis);
+      shown = tf->text;
+    }
+  } else if (const std::string *t = render::last_drawn_text(g.get())) {
+    shown = *t;
+  }
+
+  v.graphics = outer;
+  v.painted[box] = shown;
+  st->marked = false;
+}
+
+// Paints BOX at its rectangle in VIEW into CR (patcher coordinates), clipped to it.
+void paint_placed(View &view, h_box *box, cairo_t *cr, double scale) {
+  const h_rect r = view.rect(box);
+  cairo_save(cr);
+  cairo_translate(cr, r.x, r.y);
+  cairo_rectangle(cr, 0, 0, r.width, r.height);
+  cairo_clip(cr);
+  paint_at(view, box, cr, scale);
+  cairo_restore(cr);
+}
+
+// Where port INDEX of COUNT sits along a box edge of WIDTH (its centre).
+double port_x(int index, int count, double width) {
+  constexpr double kPort = 7;
+  if (count <= 1 || width <= kPort) return kPort / 2;
+  return kPort / 2 + index * (width - kPort) / (count - 1);
+}
+
+}  // namespace
+
+View *view_of(h_view *v) { return live_view(v); }
+
+}  // namespace detail
+
+// ---- View ------------------------------------------------------------------------------
+
+void View::Impl::forget(h_box *box) {
+  rects.erase(box);
+  painted.erase(box);
+  if (focus == box) focus = nullptr;
+  if (edit == box) {
+    if (h_textfield *tf = detail::textfield_of(box)) tf->editview = nullptr;
+    edit = nullptr;
+    cursor = 0;
+  }
+}
+
+void View::Impl::touch(h_box *box) {
+  if (h_boxstate *st = detail::box_state(box)) st->last_view = number;
+}
+
+View::View(Patcher &p, int number) : impl_(std::make_unique<Impl>(p)) {
+  impl_->self = this;
+  impl_->number = number;
+  impl_->handle = new h_view;
+  detail::init_object(&impl_->handle->ob, detail::view_class());
+  impl_->handle->view = this;
+}
+
+View::~View() {
+  if (h_textfield *tf = detail::textfield_of(impl_->edit)) tf->editview = nullptr;
+  impl_->handle->view = nullptr;
+  object_free(impl_->handle);
+}
+
+int View::number() const { return impl_->number; }
+
+h_view *View::handle() { return impl_->handle; }
+
+h_rect View::rect(h_box *box) {
+  h_boxstate *st = detail::box_state(box);
+  if (!st) return h_rect{0, 0, 0, 0};
+  if (impl_->number == 1) return st->rect;
+  return impl_->rects.try_emplace(box, st->rect).first->second;
+}
+
+h_rect View::propose_rect(h_box *box, h_rect r) {
+  h_boxstate *st = detail::box_state(box);
+  if (!st) return h_rect{0, 0, 0, 0};
+  const h_rect old = rect(box);
+  if (h_method fn = detail::box_method(box, "oksize"))
+    reinterpret_cast<h_box_oksize_method>(fn)(box, &r);
+  // What the box answers is kept where it makes sense: finite, sizes not negative.
+  double *parts[4] = {&r.x, &r.y, &r.width, &r.height};
+  const double was[4] = {old.x, old.y, old.width, old.height};
+  for (int i = 0; i < 4; ++i) {
+    if (!std::isfinite(*parts[i])) *parts[i] = was[i];
+    if (i >= 2 && *parts[i] < 0) *parts[i] = 0;
+  }
+  if (impl_->number != 1) {
+    impl_->rects[box] = r;
+    jbox_redraw(box);
+    return r;
+  }
+  // In the patching view the rectangle is the box's patching_rect attribute.
+  h_attr *attr = detail::find_attr(object_class(box), detail::common().s_patching_rect);
+  if (!attr) {
+    st->rect = r;
+    jbox_redraw(box);
+    return r;
+  }
+  h_atom atoms[4];
+  for (int i = 0; i < 4; ++i) atom_setfloat(&atoms[i], *parts[i]);
+  detail::attr_set(box, attr, 4, atoms);
+  return rect(box);
+}
+
+cairo_surface_t *View::paint_box(h_box *box, double scale) {
+  scale = detail::sane_scale(scale);
+  const h_rect r = rect(box);
+  cairo_surface_t *surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, detail::device_pixels(r.width * scale),
+      detail::device_pixels(r.height * scale));
+  if (!detail::box_state(box) || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    return surface;
+  cairo_t *cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  detail::paint_at(*this, box, cr, scale);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
+  scale = detail::sane_scale(scale);
+  const auto boxes = impl_->patcher.boxes();
+  // Unless given, the picture holds every box with a margin.
+  constexpr double kMargin = 10;
+  double right = 0, bottom = 0;
+  for (const auto &[id, box] : boxes) {
+    const h_rect r = rect(box);
+    right = std::max(right, r.x + r.width);
+    bottom = std::max(bottom, r.y + r.height);
+  }
+  const double w = width > 0 ? width : std::max(right + kMargin, 2 * kMargin);
+  const double h = height > 0 ? height : std::max(bottom + kMargin, 2 * kMargin);
+  cairo_surface_t *surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, detail::device_pixels(w * scale), detail::device_pixels(h * scale));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+  cairo_t *cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_rgb(cr, 0.93, 0.93, 0.92);
+  cairo_paint(cr);
+
+  // Cords from the bottom of an outlet to the top of an inlet.
+  cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+  cairo_set_line_width(cr, 1.5);
+  for (const Patcher::Cord &c : impl_->patcher.cords()) {
+    const h_rect a = rect(c.from);
+    const h_rect b = rect(c.to);
+    cairo_move_to(cr, a.x + detail::port_x(c.outlet, box_outlet_count(c.from), a.width),
+                  a.y + a.height);
+    cairo_line_to(cr, b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width), b.y);
+    cairo_stroke(cr);
+  }
+  for (const auto &[id, box] : boxes) detail::paint_placed(*this, box, cr, scale);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+void View::paint_into(cairo_t *cr, double scale) {
+  if (!cr) return;
+  scale = detail::sane_scale(scale);
+  for (const auto &[id, box] : impl_->patcher.boxes()) {
+    h_boxstate *st = detail::box_state(box);
+    if (st && st->marked) detail::paint_placed(*this, box, cr, scale);
+  }
+}
+
+std::string View::last_painted_text(h_box *box) {
+  auto it = impl_->painted.find(box);
+  return it == impl_->painted.end() ? std::string() : it->second;
+}
+
+// ---- Mouse -----------------------------------------------------------------------------
+
+void View::mouse_down(h_box *box, h_point pt, int64_t mods) {
+  h_boxstate *st = detail::box_state(box);
+  if (!st) return;
+  impl_->touch(box);
+  st->dragdelta = false;  // a new gesture; the box turns the mode on if it wants it
+  if (h_method fn = detail::box_method(box, "mousedown"))
+    reinterpret_cast<h_box_mouse_method>(fn)(box, impl_->handle, pt, mods);
+}
+
+void View::mouse_drag(h_box *box, h_point delta, int64_t mods) {
+  h_boxstate *st = detail::box_state(box);
+  if (!st) return;
+  impl_->touch(box);
+  if (!st->dragdelta) return;
+  if (h_method fn = detail::box_method(box, "mousedragdelta"))
+    reinterpret_cast<h_box_mouse_method>(fn)(box, impl_->handle, delta, mods);
+}
+
+void View::mouse_up(h_box *box, h_point pt, int64_t mods) {
+  h_boxstate *st = detail::box_state(box);
+  if (!st) return;
+  impl_->touch(box);
+  if (h_method fn = detail::box_method(box, "mouseup"))
+    reinterpret_cast<h_box_mouse_method>(fn)(box, impl_->handle, pt, mods);
+  if ((st = detail::box_state(box))) st->dragdelta = false;
+}
+
+// ---- Focus and keys ----------------------------------------------------------------------
+
+void View::focus(h_box *box) {
+  if (box && !detail::box_state(box)) return;
+  h_box *old = impl_->focus;
+  if (old == box) return;
+  impl_->focus = nullptr;
+  if (old) {
+    if (h_method fn = detail::box_method(old, "focuslost"))
+      reinterpret_cast<h_box_focus_method>(fn)(old, impl_->handle);
+    // An edit of the box that loses focus ends with it (the box may have ended it).
+    if (impl_->edit == old) end_edit();
+  }
+  if (!box || !detail::box_state(box)) return;
+  impl_->touch(box);
+  impl_->focus = box;
+  if (h_method fn = detail::box_method(box, "focusgained"))
+    reinterpret_cast<h_box_focus_method>(fn)(box, impl_->handle);
+}
+
+h_box *View::focused() { return impl_->focus; }
+
+void View::key(h_box *box, int32_t keycode, int32_t mods, int32_t textchar) {
+  if (!detail::box_state(box)) return;
+  impl_->touch(box);
+  if (impl_->edit == box) {
+    int64_t take = 1;
+    if (h_method fn = detail::box_method(box, "keyfilter"))
+      take = reinterpret_cast<h_box_keyfilter_method>(fn)(box, impl_->handle, &keycode, &mods,
+                                                           &textchar);
+    // The filter may have ended the edit itself (Tab, cancel).
+    if (take && impl_->edit == box) detail::editor_key(*this, keycode, textchar);
+    return;
+  }
+  if (h_method fn = detail::box_method(box, "key"))
+    reinterpret_cast<h_box_key_method>(fn)(box, impl_->handle, keycode, mods, textchar);
+}
+
+}  // namespace host

@@ -1,0 +1,387 @@
+// boxhost: how it prints atoms, how its commands report faults (through a Runner with
+// captured streams), patcher files, and the program's options and exit statuses (the
+// built executable, run as a child process).
+#include <cairo.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "atom_text.hpp"
+#include "patcher_file.hpp"
+#include "reference.hpp"
+#include "runner.hpp"
+#include "support.hpp"
+
+namespace {
+
+using boxhost::format_float;
+using boxhost::format_symbol;
+
+// ---- printing atoms -----------------------------------------------------------------
+
+TEST(BoxhostAtoms, prints_floats_in_the_shortest_text_that_reads_back) {
+  const std::pair<double, const char *> cases[] = {
+      {3.0, "3.0"},
+      {0.1 * 0.1, "0.010000000000000002"},
+      {1e16, "1e+16"},
+      {-0.0, "-0.0"},
+      {0.5, "0.5"},
+      {-2.75, "-2.75"},
+      {1e-7, "1e-07"},
+      {100.0, "100.0"},
+      {1152921504606846976.0, "1152921504606846976.0"},
+      {1000.0, "1000.0"},
+      {1e-6, "1e-06"},
+      {HUGE_VAL, "inf"},
+      {-HUGE_VAL, "-inf"},
+      {std::nan(""), "nan"},
+      {-std::nan(""), "nan"},
+  };
+  for (const auto &[value, text] : cases) EXPECT_EQ(format_float(value), text) << text;
+}
+
+TEST(BoxhostAtoms, random_doubles_read_back_bit_for_bit) {
+  host::init();
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    std::string text = format_float(value);
+    h_atom atom = host::word_atom(host::Word{text, false});
+    ASSERT_EQ(atom.a_type, ATOM_FLOAT) << text;
+    if (std::isnan(value)) {
+      EXPECT_TRUE(std::isnan(atom.a_w.w_float)) << text;
+    } else {
+      uint64_t back;
+      std::memcpy(&back, &atom.a_w.w_float, sizeof back);
+      EXPECT_EQ(back, bits) << text;
+    }
+  }
+}
+
+TEST(BoxhostAtoms, quotes_exactly_the_symbols_that_would_not_read_back) {
+  host::init();
+  const std::pair<const char *, const char *> cases[] = {
+      {"", "\"\""},
+      {"a b", "\"a b\""},
+      {"tab\there", "\"tab\there\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"back\\slash \"", "\"back\\\\slash \\\"\""},
+      {"#x", "\"#x\""},
+      {"x#", "\"x#\""},
+      {"5", "\"5\""},
+      {"-2.5", "\"-2.5\""},
+      {"1e3", "\"1e3\""},
+      {"inf", "\"inf\""},
+      {"nan", "\"nan\""},
+      {"abc", "abc"},
+      {"<none>", "<none>"},
+      {"a\\b", "a\\b"},
+      {"-", "-"},
+      {"1.2.3", "1.2.3"},
+      {"99999999999999999999", "99999999999999999999"},  // no long, no float: a symbol
+  };
+  for (const auto &[symbol, text] : cases) {
+    EXPECT_EQ(format_symbol(symbol), text) << symbol;
+    // Whatever the form, it reads back as one word, the same symbol.
+    std::vector<host::Word> words;
+    std::string error;
+    ASSERT_TRUE(host::split_words(format_symbol(symbol), words, error)) << error;
+    ASSERT_EQ(words.size(), 1u) << symbol;
+    h_atom atom = host::word_atom(words[0]);
+    ASSERT_EQ(atom.a_type, ATOM_SYM) << symbol;
+    EXPECT_STREQ(atom.a_w.w_sym->s_name, symbol);
+  }
+}
+
+// ---- commands through a Runner ----------------------------------------------------------
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    support::load_number_plugin();
+    runner = std::make_unique<boxhost::Runner>(out, err);
+    runner->set_location("t.bh", 1);
+  }
+  void TearDown() override { runner.reset(); }
+
+  // Runs LINES; answers whether every one succeeded.
+  bool run(std::initializer_list<const char *> lines) {
+    bool ok = true;
+    for (const char *line : lines) ok = runner->run_line(line) && ok;
+    return ok;
+  }
+  std::string take_out() {
+    std::string s = out.str();
+    out.str("");
+    return s;
+  }
+  std::string take_err() {
+    std::string s = err.str();
+    err.str("");
+    return s;
+  }
+
+  std::ostringstream out, err;
+  std::unique_ptr<boxhost::Runner> runner;
+};
+
+TEST_F(RunnerTest, reports_each_fault_with_its_location_and_changes_nothing) {
+  ASSERT_TRUE(run({"new a number"}));
+  const std::pair<const char *, const char *> cases[] = {
+      {"frob 1", "unknown command 'frob'"},
+      {"send x 1", "no box 'x'"},
+      {"attr a foo 1", "a has no attribute 'foo'"},
+      {"get a foo", "a has no attribute 'foo'"},
+      {"mouse a down x 1", "mouse: X must be a number"},
+      {"mouse a down 1 inf", "mouse: Y must be a number"},
+      {"mouse a down 1 1 hyper", "mouse: unknown modifier 'hyper' (cmd, shift, ctrl, alt or a number)"},
+      {"mouse a press 1 1", "mouse: expected down, drag or up, got 'press'"},
+      {"echo \"abc", "unterminated quote"},
+      {"send a frob", "a: no method frob"},
+      {"send a paint", "a: paint is not a message"},
+      {"new a number", "box 'a' exists"},
+      {"new b frob", "unknown class 'frob'"},
+      {"new b number maximum 5", "new: expected @NAME, got maximum"},
+      {"new none number", "'none' cannot be a box id"},
+      {"free", "usage: free ID"},
+      {"connect a x a", "connect: OUTLET must be a whole number"},
+      {"key a xyz", "key: KEY must be one character or a key name, got 'xyz'"},
+      {"preset store 0", "preset: SLOT must be 1 or more"},
+      {"preset keep 1", "preset: expected store, recall or show, got 'keep'"},
+      {"png a out.png 0", "png: SCALE must be more than 0 and at most 16"},
+      {"assist a side 0", "assist: expected inlet or outlet, got 'side'"},
+      {"view 0", "view: N must be 1 or more"},
+      {"methods frob", "unknown class 'frob'"},
+      {"meta number frob", "number has no attribute 'frob'"},
+  };
+  for (const auto &[line, message] : cases) {
+    EXPECT_FALSE(runner->run_line(line)) << line;
+    EXPECT_EQ(take_err(), std::string("boxhost: t.bh:1: ") + message + "\n") << line;
+  }
+  EXPECT_EQ(take_out(), "");
+  // None of the failed "new" commands made a box.
+  EXPECT_EQ(runner->patcher().boxes().size(), 1u);
+}
+
+TEST_F(RunnerTest, run_stream_numbers_lines_and_goes_on_after_a_failure) {
+  std::istringstream script("echo one\n\n# a comment\nfrob\necho two # trailing comment\n");
+  EXPECT_FALSE(runner->run_stream(script, "s.bh"));
+  EXPECT_EQ(take_out(), "one\ntwo\n");
+  EXPECT_EQ(take_err(), "boxhost: s.bh:4: unknown command 'frob'\n");
+}
+
+TEST_F(RunnerTest, echo_prints_each_word_as_its_atom) {
+  ASSERT_TRUE(run({"echo 3 3. .5 -0.0 1e16 +7 \"5\" \"\" \"a b\" x\\y \"q\\\"\" inf"}));
+  EXPECT_EQ(take_out(), "3 3.0 0.5 -0.0 1e+16 7 \"5\" \"\" \"a b\" x\\y \"q\\\"\" inf\n");
+}
+
+TEST_F(RunnerTest, numbers_sent_alone_are_int_and_float_messages) {
+  ASSERT_TRUE(run({"new a number", "new f floatbox", "send a 5", "send a 2.7", "send f 2",
+                   "send f \"int\" 4"}));
+  EXPECT_EQ(take_out(), "a.0: int 5\na.0: int 2\nf.0: float 2.0\nf.0: float 4.0\n");
+}
+
+// A patcher through a file and back: boxes, classes, saved attributes and cords.
+TEST_F(RunnerTest, save_then_open_restores_boxes_attributes_and_cords) {
+  char dir[] = "/tmp/boxhost_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/p.json";
+  ASSERT_TRUE(run({"new a number @maximum 100 @format 1", "new f floatbox @numdecimalplaces 2",
+                   "connect a 0 f"}));
+  std::string error;
+  ASSERT_TRUE(runner->save_file(path, error)) << error;
+  ASSERT_TRUE(run({"clear"}));
+  ASSERT_TRUE(runner->open_file(path, error)) << error;
+  take_out();
+  ASSERT_TRUE(run({"send a 250", "get a format", "get f numdecimalplaces", "tostring f"}));
+  EXPECT_EQ(take_out(),
+            "a.0: int 100\nf.0: float 100.0\na format 1\nf numdecimalplaces 2\n"
+            "f tostring \"100.00\"\n");
+  // Saving the reopened patcher gives the same file.
+  std::ifstream in(path);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  std::string again;
+  ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), again, error)) << error;
+  EXPECT_EQ(again, saved.str());
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+TEST_F(RunnerTest, open_refuses_a_faulty_file_whole_and_names_the_fault) {
+  const char *good = R"({ "id": "b", "class": "number" })";
+  const std::pair<std::string, const char *> cases[] = {
+      {"{\n  \"boxes\": [\n  x ]\n}", "f.json:3:3: syntax error while parsing value"},
+      {R"({ "boxes": [ )" + std::string(good) + R"(, { "id": "c", "class": "frob" } ] })",
+       "f.json: box 'c': unknown class 'frob'"},
+      {R"({ "boxes": [ )" + std::string(good) + ", " + good + " ] }",
+       "f.json: box 'b' appears twice"},
+      {R"({ "boxes": [ )" + std::string(good) + R"( ], "lines": [ { "from": ["b", 0], "to": ["z", 0] } ] })",
+       "f.json: line 1: \"to\": no box 'z'"},
+      {R"({ "boxes": [ )" + std::string(good) + R"( ], "lines": [ { "from": ["b", 7], "to": ["b", 0] } ] })",
+       "f.json: line 1: "},
+      {R"({ "boxes": [ { "id": "b", "class": "number", "attributes": { "maximum": 5 } } ] })",
+       "f.json: box 'b': attribute 'maximum' must be an array"},
+      {R"({ "boxes": [ { "id": "b", "class": "number", "attributes": { "maximum": [true] } } ] })",
+       "f.json: box 'b': attribute 'maximum' must hold numbers and strings only"},
+      {R"({ "boxes": [ { "id": "b", "klass": "number" } ] })", "f.json: box 1: unknown key 'klass'"},
+      {R"({ "boxes": [ { "id": "b c", "class": "number" } ] })",
+       "f.json: box 1: box id \"b c\" must be one word without quotes"},
+      {"[1, 2]", "f.json: the file must hold a JSON object"},
+  };
+  ASSERT_TRUE(run({"new a number"}));
+  for (const auto &[text, message] : cases) {
+    host::Patcher fresh;
+    std::string error;
+    EXPECT_FALSE(boxhost::load_patcher(text, "f.json", fresh, error)) << text;
+    EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+  }
+  // A refused open leaves the patcher as it was.
+  char dir[] = "/tmp/boxhost_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/bad.json";
+  std::ofstream(path) << R"({ "boxes": [ { "id": "b", "class": "number" }, { "id": "c", "class": "frob" } ] })";
+  EXPECT_FALSE(runner->run_line("open " + path));
+  EXPECT_NE(take_err().find("unknown class 'frob'"), std::string::npos);
+  EXPECT_NE(runner->patcher().find("a"), nullptr);
+  EXPECT_EQ(runner->patcher().find("b"), nullptr);
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+TEST_F(RunnerTest, png_of_a_box_has_the_box_size_times_the_scale) {
+  char dir[] = "/tmp/boxhost_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string one = std::string(dir) + "/one.png", two = std::string(dir) + "/two.png";
+  ASSERT_TRUE(run({"new a number @patching_rect 0 0 50 24"}));
+  ASSERT_TRUE(runner->run_line("png a " + one));
+  ASSERT_TRUE(runner->run_line("png a " + two + " 2"));
+  for (const auto &[path, w, h] : {std::tuple{one, 50, 24}, std::tuple{two, 100, 48}}) {
+    cairo_surface_t *s = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << path;
+    EXPECT_EQ(cairo_image_surface_get_width(s), w);
+    EXPECT_EQ(cairo_image_surface_get_height(s), h);
+    cairo_surface_destroy(s);
+    unlink(path.c_str());
+  }
+  rmdir(dir);
+}
+
+// docs/number.md is what `reference number` prints; regenerate it with
+// `build/boxhost -e "reference number" > docs/number.md`.
+TEST_F(RunnerTest, reference_page_matches_the_shipped_documentation) {
+  std::ifstream in(SOURCE_DIR "/docs/number.md");
+  ASSERT_TRUE(in) << "docs/number.md is missing";
+  std::stringstream shipped;
+  shipped << in.rdbuf();
+  ASSERT_TRUE(run({"reference number"}));
+  EXPECT_EQ(take_out(), shipped.str());
+}
+
+// ---- the program ------------------------------------------------------------------------
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the built boxhost with ARGS and standard input INPUT.
+Result boxhost_run(const std::vector<std::string> &args, const std::string &input = "") {
+  char dir[] = "/tmp/boxhost_run_XXXXXX";
+  if (!mkdtemp(dir)) return {-1, "", "mkdtemp failed"};
+  std::string d = dir;
+  std::ofstream(d + "/in") << input;
+  auto quote = [](const std::string &s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  std::string command = quote(BOXHOST_PATH);
+  for (const std::string &a : args) command += " " + quote(a);
+  command += " < " + d + "/in > " + d + "/out 2> " + d + "/err";
+  int raw = std::system(command.c_str());
+  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(d + "/out"), slurp(d + "/err")};
+  for (const char *f : {"/in", "/out", "/err"}) unlink((d + f).c_str());
+  rmdir(dir);
+  return r;
+}
+
+TEST(BoxhostProgram, runs_commands_and_scripts_in_command_line_order) {
+  char path[] = "/tmp/boxhost_script_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "echo 2\n", 7), 7);
+  close(fd);
+  Result r = boxhost_run({"-e", "echo 1", path, "-e", "echo 3", "-"}, "echo 4\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n2\n3\n4\n");
+  unlink(path);
+}
+
+TEST(BoxhostProgram, reads_standard_input_without_scripts) {
+  Result r = boxhost_run({}, "new a number\nsend a 7\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a.0: int 7\n");
+}
+
+TEST(BoxhostProgram, exit_status_tells_failed_commands_from_unusable_input) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char *err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {{"-e", "echo ok"}, 0, ""},
+      {{"-e", "echo ok", "-e", "frob"}, 1, "boxhost: -e:2: unknown command 'frob'\n"},
+      {{"--frob"}, 2, "boxhost: unknown option '--frob'\nTry 'boxhost --help'.\n"},
+      {{"-e"}, 2, "boxhost: option '-e' needs a value\n"},
+      {{"-e", "echo ran", "/nonexistent/s.bh"}, 2, "boxhost: /nonexistent/s.bh: cannot read: "},
+      {{"--plugin", "/nonexistent/p.so", "-e", "echo ran"}, 2, "boxhost: "},
+      {{"--open", "/nonexistent/p.json", "-e", "echo ran"}, 2,
+       "boxhost: /nonexistent/p.json: cannot read: "},
+      {{"--lang", "xx", "-e", "echo ran"}, 2, "boxhost: --lang xx: "},
+      {{"--png", "/nonexistent/p.png", "-e", "echo ran"}, 1, "boxhost: --png: "},
+  };
+  for (const Case &c : cases) {
+    Result r = boxhost_run(c.args);
+    std::string line;
+    for (const std::string &a : c.args) line += a + " ";
+    EXPECT_EQ(r.status, c.status) << line << r.err;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << line << r.err;
+    // Unusable input stops boxhost before any command runs.
+    if (c.status == 2) {
+      EXPECT_EQ(r.out, "") << line;
+    }
+  }
+}
+
+TEST(BoxhostProgram, png_option_renders_the_patcher_after_the_scripts) {
+  char dir[] = "/tmp/boxhost_png_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/p.png";
+  Result r = boxhost_run({"--png", path, "-e", "new a number @patching_rect 10 10 50 24"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  cairo_surface_t *s = cairo_image_surface_create_from_png(path.c_str());
+  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  EXPECT_GE(cairo_image_surface_get_width(s), 60);
+  cairo_surface_destroy(s);
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+}  // namespace
