@@ -72,8 +72,7 @@ std::string format_atom(const h_atom &atom) {
     case ATOM_FLOAT:
       return format_float(atom.a_w.w_float);
     case ATOM_SYM:
-      return format_symbol(atom.a_w.w_sym && atom.a_w.w_sym->s_name ? atom.a_w.w_sym->s_name
-                                                                     : "");
+      return format_symbol(atom.a_w.w_sym && atom.a_w.w_sym->s_name ? atom.a_w.w_sym->s_name : "");
     case ATOM_OBJ:
       return "<object>";
     default:

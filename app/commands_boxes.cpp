@@ -27,8 +27,7 @@ void Runner::cmd_send(const std::vector<Word> &args) {
     atoms = read_atoms(args, 2);
   }
   std::string error;
-  if (!host::send_message(box, selector, static_cast<int64_t>(atoms.size()), atoms.data(),
-                          error)) {
+  if (!host::send_message(box, selector, static_cast<int64_t>(atoms.size()), atoms.data(), error)) {
     throw Failure{box_id(box) + ": " + error};
   }
 }
@@ -64,8 +63,7 @@ void Runner::cmd_disabled(const std::vector<Word> &args) {
   h_box *box = box_arg(args[0]);
   attr_arg(box, args[1]);
   int64_t disabled = object_attr_getdisabled(box, gensym(args[1].text.c_str()));
-  print(box_id(box) + " " + format_symbol(args[1].text) + " disabled " +
-        (disabled ? "1" : "0"));
+  print(box_id(box) + " " + format_symbol(args[1].text) + " disabled " + (disabled ? "1" : "0"));
 }
 
 void Runner::cmd_tostring(const std::vector<Word> &args) {

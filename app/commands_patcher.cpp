@@ -40,7 +40,8 @@ void Runner::cmd_new(const std::vector<Word> &args) {
     }
     h_symbol *key = gensym(args[i].text.c_str() + 1);
     std::vector<h_atom> atoms;
-    for (++i; i < args.size() && !is_key_word(args[i]); ++i) atoms.push_back(host::word_atom(args[i]));
+    for (++i; i < args.size() && !is_key_word(args[i]); ++i)
+      atoms.push_back(host::word_atom(args[i]));
     entries.emplace_back(key, std::move(atoms));
   }
   h_dictionary *d = dictionary_new();
@@ -157,6 +158,8 @@ void Runner::cmd_png(const std::vector<Word> &args) {
   if (!ok) throw Failure{error};
 }
 
-void Runner::cmd_echo(const std::vector<Word> &args) { print(format_atoms(read_atoms(args))); }
+void Runner::cmd_echo(const std::vector<Word> &args) {
+  print(format_atoms(read_atoms(args)));
+}
 
 }  // namespace boxhost

@@ -8,7 +8,9 @@ namespace boxhost {
 
 namespace {
 
-std::string flag(int64_t on) { return on ? "1" : "0"; }
+std::string flag(int64_t on) {
+  return on ? "1" : "0";
+}
 
 // The code points of UTF-8 TEXT; false when it is not valid UTF-8.
 bool decode_utf8(const std::string &text, std::vector<int32_t> &out) {
@@ -16,8 +18,11 @@ bool decode_utf8(const std::string &text, std::vector<int32_t> &out) {
   for (size_t i = 0; i < text.size();) {
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
     uint8_t lead = byte(i);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-                                  : (lead >> 3) == 0x1e ? 4 : 0;
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xe  ? 3
+                    : (lead >> 3) == 0x1e ? 4
+                                          : 0;
     if (length == 0 || i + length > text.size()) return false;
     uint32_t cp = length == 1 ? lead : lead & (0x7fu >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -32,7 +37,9 @@ bool decode_utf8(const std::string &text, std::vector<int32_t> &out) {
   return true;
 }
 
-bool printable(int32_t cp) { return cp >= 0x20 && cp != 0x7f; }
+bool printable(int32_t cp) {
+  return cp >= 0x20 && cp != 0x7f;
+}
 
 struct Key {
   int32_t keycode;
@@ -43,10 +50,10 @@ struct Key {
 // and the character).
 Key key_of(const Word &word) {
   static const std::pair<const char *, int32_t> names[] = {
-      {"escape", KEY_ESC},     {"return", KEY_RETURN},      {"tab", KEY_TAB},
-      {"backspace", KEY_BACKSPACE}, {"delete", KEY_DELETE}, {"up", KEY_UPARROW},
-      {"down", KEY_DOWNARROW}, {"left", KEY_LEFTARROW},     {"right", KEY_RIGHTARROW},
-      {"home", KEY_HOME},      {"end", KEY_END}};
+      {"escape", KEY_ESC},          {"return", KEY_RETURN},  {"tab", KEY_TAB},
+      {"backspace", KEY_BACKSPACE}, {"delete", KEY_DELETE},  {"up", KEY_UPARROW},
+      {"down", KEY_DOWNARROW},      {"left", KEY_LEFTARROW}, {"right", KEY_RIGHTARROW},
+      {"home", KEY_HOME},           {"end", KEY_END}};
   for (const auto &[name, keycode] : names) {
     if (word.text == name) return {keycode, 0};
   }
@@ -115,8 +122,8 @@ void Runner::cmd_textfield(const std::vector<Word> &args) {
 void Runner::cmd_rect(const std::vector<Word> &args) {
   need(args, 5, 5);
   h_box *box = box_arg(args[0]);
-  h_rect proposed = {number_arg(args[1], "X"), number_arg(args[2], "Y"),
-                     number_arg(args[3], "W"), number_arg(args[4], "H")};
+  h_rect proposed = {number_arg(args[1], "X"), number_arg(args[2], "Y"), number_arg(args[3], "W"),
+                     number_arg(args[4], "H")};
   h_rect r = patcher_->current_view().propose_rect(box, proposed);
   print(box_id(box) + " rect " + format_float(r.x) + " " + format_float(r.y) + " " +
         format_float(r.width) + " " + format_float(r.height));

@@ -43,7 +43,9 @@ struct Fault {
   std::string message;
 };
 
-std::string in_quotes(const std::string &s) { return "'" + s + "'"; }
+std::string in_quotes(const std::string &s) {
+  return "'" + s + "'";
+}
 
 // "line L, column C" of the byte at 1-based POSITION in TEXT.
 std::string position_of(const std::string &text, size_t position) {
@@ -237,6 +239,53 @@ bool is_saved(const host::AttrInfo &info) {
   return save && !save->empty() && atom_getlong(&save->front()) != 0;
 }
 
+// The JSON text of the patcher; throws nlohmann's type_error for text that is not UTF-8.
+bool patcher_text(host::Patcher &patcher, std::string &text, std::string &error) {
+  std::ostringstream out;
+  auto boxes = patcher.boxes();
+  out << "{\n  \"boxes\": [";
+  for (size_t b = 0; b < boxes.size(); ++b) {
+    const auto &[id, box] = boxes[b];
+    out << (b ? ",\n" : "\n") << "    { \"id\": " << Json(id).dump() << ", \"class\": "
+        << Json(host::box_classname(box) ? host::box_classname(box)->s_name : "").dump() << ",\n"
+        << "      \"attributes\": {";
+    bool first = true;
+    for (const host::AttrInfo &info : host::class_attributes(host::box_class(box))) {
+      if (!is_saved(info)) continue;
+      std::vector<h_atom> atoms;
+      if (!host::get_attribute(box, info.name, atoms, error)) {
+        error = "box '" + id + "': " + error;
+        return false;
+      }
+      out << (first ? "\n" : ",\n") << "        " << Json(info.name->s_name).dump() << ": [";
+      first = false;
+      for (size_t i = 0; i < atoms.size(); ++i) {
+        std::string item;
+        if (!atom_json(atoms[i], item)) {
+          error = "box '" + id + "': attribute " + info.name->s_name + " holds " +
+                  format_atom(atoms[i]) + ", which a patcher file cannot keep";
+          return false;
+        }
+        out << (i ? ", " : "") << item;
+      }
+      out << "]";
+    }
+    out << (first ? "} }" : "\n      } }");
+  }
+  out << (boxes.empty() ? "],\n" : "\n  ],\n") << "  \"lines\": [";
+  auto cords = patcher.cords();
+  for (size_t i = 0; i < cords.size(); ++i) {
+    const host::Patcher::Cord &c = cords[i];
+    const std::string *from = patcher.id_of(c.from), *to = patcher.id_of(c.to);
+    if (!from || !to) continue;
+    out << (i ? ",\n" : "\n") << "    { \"from\": [" << Json(*from).dump() << ", " << c.outlet
+        << "], \"to\": [" << Json(*to).dump() << ", " << c.inlet << "] }";
+  }
+  out << (cords.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  text = out.str();
+  return true;
+}
+
 }  // namespace
 
 bool check_box_id(const std::string &id, std::string &error) {
@@ -298,48 +347,12 @@ bool read_patcher_file(const std::string &path, host::Patcher &into, std::string
 }
 
 bool patcher_json(host::Patcher &patcher, std::string &text, std::string &error) {
-  std::ostringstream out;
-  auto boxes = patcher.boxes();
-  out << "{\n  \"boxes\": [";
-  for (size_t b = 0; b < boxes.size(); ++b) {
-    const auto &[id, box] = boxes[b];
-    out << (b ? ",\n" : "\n") << "    { \"id\": " << Json(id).dump()
-        << ", \"class\": " << Json(host::box_classname(box)->s_name).dump() << ",\n"
-        << "      \"attributes\": {";
-    bool first = true;
-    for (const host::AttrInfo &info : host::class_attributes(host::box_class(box))) {
-      if (!is_saved(info)) continue;
-      std::vector<h_atom> atoms;
-      if (!host::get_attribute(box, info.name, atoms, error)) {
-        error = "box '" + id + "': " + error;
-        return false;
-      }
-      out << (first ? "\n" : ",\n") << "        " << Json(info.name->s_name).dump() << ": [";
-      first = false;
-      for (size_t i = 0; i < atoms.size(); ++i) {
-        std::string item;
-        if (!atom_json(atoms[i], item)) {
-          error = "box '" + id + "': attribute " + info.name->s_name + " holds " +
-                  format_atom(atoms[i]) + ", which a patcher file cannot keep";
-          return false;
-        }
-        out << (i ? ", " : "") << item;
-      }
-      out << "]";
-    }
-    out << (first ? "} }" : "\n      } }");
+  try {
+    return patcher_text(patcher, text, error);
+  } catch (const nlohmann::json::exception &) {
+    error = "a box id or attribute holds text that is not valid UTF-8";
+    return false;
   }
-  out << (boxes.empty() ? "],\n" : "\n  ],\n") << "  \"lines\": [";
-  auto cords = patcher.cords();
-  for (size_t i = 0; i < cords.size(); ++i) {
-    const host::Patcher::Cord &c = cords[i];
-    out << (i ? ",\n" : "\n") << "    { \"from\": [" << Json(*patcher.id_of(c.from)).dump() << ", "
-        << c.outlet << "], \"to\": [" << Json(*patcher.id_of(c.to)).dump() << ", " << c.inlet
-        << "] }";
-  }
-  out << (cords.empty() ? "]\n}\n" : "\n  ]\n}\n");
-  text = out.str();
-  return true;
 }
 
 bool write_patcher_file(host::Patcher &patcher, const std::string &path, std::string &error) {

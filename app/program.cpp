@@ -23,8 +23,8 @@ namespace {
 // One source of commands, in the order given on the command line.
 struct Source {
   enum Kind { kCommand, kFile, kStdin } kind;
-  std::string text;  // the command, or the file name
-  int64_t number;    // the -e's number, for error reports
+  std::string text;     // the command, or the file name
+  int64_t number;       // the -e's number, for error reports
   std::string content;  // a file's lines, read before anything runs
 };
 
@@ -109,7 +109,9 @@ std::string program_dir() {
   return slash == std::string::npos ? "." : exe.substr(0, slash);
 }
 
-bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string &path) {
+  return access(path.c_str(), F_OK) == 0;
+}
 
 // The number plug-in built beside boxhost, else the installed one; empty when neither.
 std::string default_plugin() {

@@ -27,7 +27,9 @@ std::string cell(const std::string &text) {
   return out;
 }
 
-std::string code(const std::string &text) { return text.empty() ? "" : "`" + text + "`"; }
+std::string code(const std::string &text) {
+  return text.empty() ? "" : "`" + text + "`";
+}
 
 const std::vector<h_atom> *meta_of(const host::AttrInfo &info, const char *name) {
   return host::attr_meta(info.attr, gensym(name));

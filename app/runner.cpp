@@ -74,8 +74,8 @@ void Runner::install_listener() {
                            const h_atom *av) {
     std::string id = box_id(box);
     if (id.empty()) return;
-    std::string line = id + "." + std::to_string(index) + ": " +
-                       format_symbol(selector ? selector->s_name : "");
+    std::string line =
+        id + "." + std::to_string(index) + ": " + format_symbol(selector ? selector->s_name : "");
     if (ac > 0 && av) line += " " + format_atoms(av, static_cast<size_t>(ac));
     print(line);
     if (outlet_hook) outlet_hook(line);
@@ -248,8 +248,7 @@ int64_t Runner::mods_arg(const Word &word) const {
       }
     }
     if (!found) {
-      throw Failure{std::string(command_) + ": unknown modifier " +
-                    named(part) +
+      throw Failure{std::string(command_) + ": unknown modifier " + named(part) +
                     " (cmd, shift, ctrl, alt or a number)"};
     }
     start = end + 1;
@@ -270,8 +269,7 @@ h_class *Runner::class_arg(const Word &word) const {
 h_attr *Runner::attr_arg(h_box *box, const Word &word) const {
   h_attr *attr = class_attr_get(host::box_class(box), gensym(word.text.c_str()));
   if (!attr) {
-    throw Failure{box_id(box) + " has no attribute " +
-                  named(word.text)};
+    throw Failure{box_id(box) + " has no attribute " + named(word.text)};
   }
   return attr;
 }
@@ -288,6 +286,8 @@ h_method Runner::direct_method(h_box *box, const char *name) const {
   return method->fn;
 }
 
-void Runner::forget_box(h_box *box) { watched_.erase(box); }
+void Runner::forget_box(h_box *box) {
+  watched_.erase(box);
+}
 
 }  // namespace boxhost

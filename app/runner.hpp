@@ -24,7 +24,9 @@ struct Failure {
 };
 
 // A name as messages show it: 'frob'.
-inline std::string named(std::string_view name) { return "'" + std::string(name) + "'"; }
+inline std::string named(std::string_view name) {
+  return "'" + std::string(name) + "'";
+}
 
 class Runner {
  public:

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -43,6 +44,17 @@ struct Geometry {
   double width() const { return device_w / scale; }  // patcher pixels
   double height() const { return device_h / scale; }
 };
+
+// The device scale asked for: the options', else $BOXHOST_WINDOW_SCALE, else 0 (the
+// display's own).
+double wanted_scale(const WindowOptions &opts) {
+  if (opts.scale > 0) return opts.scale;
+  const char *env = std::getenv("BOXHOST_WINDOW_SCALE");
+  if (!env || !*env) return 0;
+  char *end = nullptr;
+  const double s = std::strtod(env, &end);
+  return *end == 0 && s >= 0.25 && s <= 8 ? s : 0;
+}
 
 double strip_height(int lines) { return 2 * kStripPadding + lines * kStripLineHeight; }
 
@@ -214,7 +226,11 @@ int32_t next_code_point(const char *&p) {
 class Window {
  public:
   Window(host::Patcher &patcher, const WindowOptions &opts, std::ostream &log)
-      : patcher_(patcher), opts_(opts), log_(log), strip_(opts.strip_lines) {}
+      : patcher_(patcher),
+        opts_(opts),
+        log_(log),
+        strip_(opts.strip_lines),
+        scale_(wanted_scale(opts)) {}
 
   int run();
 
@@ -242,6 +258,7 @@ class Window {
   const WindowOptions &opts_;
   std::ostream &log_;
   Strip strip_;
+  double scale_;  // device pixels per patcher pixel asked for; 0 follows the display
 
   WindowPtr window_;
   RendererPtr renderer_;
@@ -268,19 +285,22 @@ bool Window::open() {
   if (!opts_.file.empty()) title += ": " + opts_.file;
 
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w,
-                                 h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                     SDL_WINDOW_HIDDEN));
   if (!window_) return false;
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) return false;
 
-  // With a scale of its own the window grows so that the patcher keeps its size in
-  // patcher pixels.
+  // With a scale of its own the window is resized, before it shows, so that it holds
+  // the same patcher pixels.
   const Geometry g = geometry();
-  if (opts_.scale > 0 && std::abs(g.per_window - 1) > 1e-9) {
+  if (scale_ > 0 && std::abs(g.per_window - 1) > 1e-9) {
     SDL_SetWindowSize(window_.get(), clamp_to_int(std::ceil(w / g.per_window), 1, 16384),
                       clamp_to_int(std::ceil(h / g.per_window), 1, 16384));
+    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
+  SDL_ShowWindow(window_.get());
   SDL_StartTextInput();
   return true;
 }
@@ -293,7 +313,7 @@ Geometry Window::geometry() const {
     g.device_h = g.window_h;
   }
   const double display = g.window_w > 0 ? static_cast<double>(g.device_w) / g.window_w : 1.0;
-  g.scale = opts_.scale > 0 ? opts_.scale : (display > 0 ? display : 1.0);
+  g.scale = scale_ > 0 ? scale_ : (display > 0 ? display : 1.0);
   g.per_window = display / g.scale;
   return g;
 }

@@ -41,6 +41,39 @@ inline void start_host() {
 
 inline t_number *record(h_box *box) { return reinterpret_cast<t_number *>(box); }
 
+// With FUZZ_TRACE set in the environment, the targets print each step they take, so that
+// a saved crash input can be read as a script.
+inline bool tracing() {
+  static const bool on = std::getenv("FUZZ_TRACE") != nullptr;
+  return on;
+}
+
+inline std::string atom_text(const h_atom &a) {
+  char text[96];
+  switch (a.a_type) {
+    case ATOM_LONG:
+      std::snprintf(text, sizeof text, "%" PRId64, a.a_w.w_long);
+      break;
+    case ATOM_FLOAT:
+      std::snprintf(text, sizeof text, "%.17g", a.a_w.w_float);
+      break;
+    case ATOM_SYM:
+      std::snprintf(text, sizeof text, "\"%s\"", a.a_w.w_sym ? a.a_w.w_sym->s_name : "");
+      break;
+    default:
+      std::snprintf(text, sizeof text, "(tag %d)", a.a_type);
+      break;
+  }
+  return text;
+}
+
+inline void trace(const std::string &line, const std::vector<h_atom> &atoms = {}) {
+  if (!tracing()) return;
+  std::string out = line;
+  for (const h_atom &a : atoms) out += " " + atom_text(a);
+  std::fprintf(stderr, "trace: %s\n", out.c_str());
+}
+
 // ---- Reading the fuzzer's bytes --------------------------------------------------------
 
 inline int64_t pick_long(FuzzedDataProvider &in) {
@@ -110,6 +143,17 @@ inline h_atom pick_atom(FuzzedDataProvider &in) {
   return a;
 }
 
+inline h_atom along(int64_t n) {
+  h_atom a;
+  atom_setlong(&a, n);
+  return a;
+}
+inline h_atom afloat(double f) {
+  h_atom a;
+  atom_setfloat(&a, f);
+  return a;
+}
+
 inline std::vector<h_atom> pick_atoms(FuzzedDataProvider &in, int most) {
   std::vector<h_atom> atoms(in.ConsumeIntegralInRange(0, most));
   for (h_atom &a : atoms) a = pick_atom(in);
@@ -140,10 +184,12 @@ inline std::string describe(const t_number *x) {
 
 // ---- The promises -----------------------------------------------------------------------
 
-// Float mode, a float value and format 6 go together; the value lies within the limits
-// (lower limit first, so a maximum below the minimum wins), each limit read the way the
-// box's current mode reads it.
-inline void check_state(h_box *box, const char *after) {
+// Float mode, a float value and format 6 go together. When the step stored a new value
+// (the value differs from BEFORE, or there is no BEFORE), it lies within the limits:
+// lower limit first, so a maximum below the minimum wins, each limit read the way the
+// box's current mode reads it. A limit that moves leaves a value alone that already
+// respects it, so a value kept by an earlier limit is checked only when it next changes.
+inline void check_state(h_box *box, const char *after, const h_atom *before = nullptr) {
   const t_number *x = record(box);
   const bool floatmode = x->isfloat != 0;
   const bool floatvalue = x->value.a_type == ATOM_FLOAT;
@@ -154,6 +200,8 @@ inline void check_state(h_box *box, const char *after) {
     fail(std::string("value is neither long nor float after ") + after + ": " + describe(x));
   if (x->format < 0 || x->format > 6)
     fail(std::string("format out of range after ") + after + ": " + describe(x));
+  if (before && before->a_type == x->value.a_type && before->a_w.w_long == x->value.a_w.w_long)
+    return;
   const bool hasmin = x->minimum.a_type != ATOM_NOTHING;
   const bool hasmax = x->maximum.a_type != ATOM_NOTHING;
   if (floatvalue) {
@@ -245,8 +293,8 @@ inline void check_readback(h_box *box, const std::string &shown, const char *aft
 
 // Every promise at once: the state, the text the box gives, and for an integer box the
 // text its text field shows after a paint (when the view is not editing it).
-inline void check_box(h_box *box, const char *after) {
-  check_state(box, after);
+inline void check_box(h_box *box, const char *after, const h_atom *before = nullptr) {
+  check_state(box, after, before);
   check_readback(box, box_text(box), after);
 }
 

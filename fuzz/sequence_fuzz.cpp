@@ -23,6 +23,7 @@ h_dictionary *saved_settings(FuzzedDataProvider &in) {
   for (int i = 0; i < count; ++i) {
     const char *name = in.PickValueInArray(kAttributes);
     std::vector<h_atom> atoms = pick_atoms(in, 4);
+    fuzz::trace(std::string("saved @") + name, atoms);
     dictionary_appendatoms(d, gensym(name), static_cast<int64_t>(atoms.size()), atoms.data());
   }
   return d;
@@ -58,6 +59,7 @@ double pick_movement(FuzzedDataProvider &in) {
 }
 
 void send(h_box *box, const char *msg, std::vector<h_atom> atoms) {
+  fuzz::trace(std::string("send ") + msg, atoms);
   std::string error;
   host::send_message(box, gensym(msg), static_cast<int64_t>(atoms.size()), atoms.data(), error);
 }
@@ -93,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   host::Patcher patcher;
   std::string error;
   const char *cls = in.ConsumeBool() ? "number" : "floatbox";
+  fuzz::trace(std::string("new x ") + cls);
   h_box *box = patcher.create("x", gensym(cls), saved_settings(in), error);
   if (!box) fuzz::fail(std::string("cannot create a ") + cls + ": " + error);
   fuzz::check_box(box, "creation");
@@ -100,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
     host::View &view = patcher.current_view();
     const char *what = "";
+    const h_atom before = fuzz::record(box)->value;
     switch (in.ConsumeIntegralInRange(0, 24)) {
       case 0:
         what = "int";
@@ -137,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       case 6: {
         what = "setvalueof";
         std::vector<h_atom> atoms = pick_atoms(in, 2);
+        fuzz::trace("setvalueof", atoms);
         const host::MethodInfo *m = host::class_method(host::box_class(box), gensym("setvalueof"));
         if (m)
           reinterpret_cast<h_box_setvalueof_method>(m->fn)(box, static_cast<int64_t>(atoms.size()),
@@ -145,14 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
       case 7:
         what = "getvalueof";
+        fuzz::trace("getvalueof");
         check_getvalueof(box);
         break;
       case 8:
       case 9: {
         what = "attribute";
         std::vector<h_atom> atoms = pick_atoms(in, 4);
-        host::set_attribute(box, gensym(in.PickValueInArray(kAttributes)),
-                            static_cast<int64_t>(atoms.size()), atoms.data(), error);
+        const char *name = in.PickValueInArray(kAttributes);
+        fuzz::trace(std::string("attr ") + name, atoms);
+        host::set_attribute(box, gensym(name), static_cast<int64_t>(atoms.size()), atoms.data(),
+                            error);
         break;
       }
       case 10: {
@@ -167,19 +175,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       case 12: {
         what = "mouse gesture";
         const double x = pick_coordinate(in), y = pick_coordinate(in);
+        fuzz::trace("mouse down", {fuzz::afloat(x), fuzz::afloat(y)});
+        h_atom held = fuzz::record(box)->value;
         view.mouse_down(box, {x, y}, in.ConsumeIntegralInRange(0, 15));
-        fuzz::check_state(box, "mouse down");
+        fuzz::check_state(box, "mouse down", &held);
         const int moves = in.ConsumeIntegralInRange(0, 6);
         for (int i = 0; i < moves; ++i) {
           const double dx = pick_movement(in), dy = pick_movement(in);
-          view.mouse_drag(box, {dx, dy}, in.ConsumeBool() ? MOD_SHIFT : 0);
-          fuzz::check_state(box, "mouse drag");
+          const int64_t mods = in.ConsumeBool() ? MOD_SHIFT : 0;
+          fuzz::trace("mouse drag", {fuzz::afloat(dx), fuzz::afloat(dy), fuzz::along(mods)});
+          held = fuzz::record(box)->value;
+          view.mouse_drag(box, {dx, dy}, mods);
+          fuzz::check_state(box, "mouse drag", &held);
         }
-        if (in.ConsumeIntegralInRange(0, 5) != 0) view.mouse_up(box, {x, y}, 0);
+        if (in.ConsumeIntegralInRange(0, 5) != 0) {
+          fuzz::trace("mouse up");
+          view.mouse_up(box, {x, y}, 0);
+        }
         break;
       }
       case 13:
         what = "mouse up";
+        fuzz::trace("mouse up");
         view.mouse_up(box, {pick_coordinate(in), pick_coordinate(in)}, 0);
         break;
       case 14:
@@ -187,25 +204,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         what = "keystroke";
         int32_t textchar = 0;
         const int32_t keycode = pick_key(in, textchar);
+        fuzz::trace("key", {fuzz::along(keycode), fuzz::along(textchar)});
         view.key(box, keycode, in.ConsumeBool() ? MOD_SHIFT : 0, textchar);
         break;
       }
       case 16:
         what = "commit";
-        view.commit(box, in.ConsumeRandomLengthString(24));
+        {
+          const std::string text = in.ConsumeRandomLengthString(24);
+          fuzz::trace("commit \"" + text + "\"");
+          view.commit(box, text);
+        }
         break;
       case 17:
         what = "focus";
-        view.focus(in.ConsumeBool() ? box : nullptr);
+        {
+          const bool on = in.ConsumeBool();
+          fuzz::trace(on ? "focus x" : "focus none");
+          view.focus(on ? box : nullptr);
+        }
         break;
       case 18:
         what = "select";
         send(box, "select", {});
-        if (in.ConsumeBool()) host::service_tasks();
+        if (in.ConsumeBool()) {
+          fuzz::trace("idle");
+          host::service_tasks();
+        }
         break;
       case 19:
       case 20: {
         what = "paint";
+        fuzz::trace("paint");
         cairo_surface_destroy(view.paint_box(box, in.ConsumeBool() ? 1.0 : 2.0));
         check_painted(patcher, box);
         break;
@@ -213,14 +243,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       case 21: {
         what = "resize";
         const h_rect r = view.rect(box);
-        view.propose_rect(box, {r.x, r.y, static_cast<double>(in.ConsumeIntegralInRange(-5, 300)),
-                                static_cast<double>(in.ConsumeIntegralInRange(-5, 60))});
+        const auto w = static_cast<double>(in.ConsumeIntegralInRange(-5, 300));
+        const auto h = static_cast<double>(in.ConsumeIntegralInRange(-5, 60));
+        fuzz::trace("rect", {fuzz::afloat(r.x), fuzz::afloat(r.y), fuzz::afloat(w), fuzz::afloat(h)});
+        view.propose_rect(box, {r.x, r.y, w, h});
         break;
       }
       case 22: {
         what = "preset";
         const int slot = in.ConsumeIntegralInRange(1, 2);
-        if (in.ConsumeBool())
+        const bool store = in.ConsumeBool();
+        fuzz::trace(std::string(store ? "preset store " : "preset recall ") + std::to_string(slot));
+        if (store)
           host::preset_store(patcher, slot);
         else
           host::preset_recall(patcher, slot, error);
@@ -228,14 +262,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
       case 23:
         what = "view";
-        patcher.set_current_view(in.ConsumeIntegralInRange(1, 2));
+        {
+          const int n = in.ConsumeIntegralInRange(1, 2);
+          fuzz::trace("view " + std::to_string(n));
+          patcher.set_current_view(n);
+        }
         break;
       default:
         what = "end of edit";
+        fuzz::trace("(end of edit)");
         view.end_edit();
         break;
     }
-    fuzz::check_box(box, what);
+    fuzz::check_box(box, what, &before);
   }
   return 0;
 }

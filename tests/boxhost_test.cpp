@@ -142,7 +142,8 @@ TEST_F(RunnerTest, reports_each_fault_with_its_location_and_changes_nothing) {
       {"get a foo", "a has no attribute 'foo'"},
       {"mouse a down x 1", "mouse: X must be a number"},
       {"mouse a down 1 inf", "mouse: Y must be a number"},
-      {"mouse a down 1 1 hyper", "mouse: unknown modifier 'hyper' (cmd, shift, ctrl, alt or a number)"},
+      {"mouse a down 1 1 hyper",
+       "mouse: unknown modifier 'hyper' (cmd, shift, ctrl, alt or a number)"},
       {"mouse a press 1 1", "mouse: expected down, drag or up, got 'press'"},
       {"echo \"abc", "unterminated quote"},
       {"send a frob", "a: no method frob"},
@@ -224,15 +225,18 @@ TEST_F(RunnerTest, open_refuses_a_faulty_file_whole_and_names_the_fault) {
        "f.json: box 'c': unknown class 'frob'"},
       {R"({ "boxes": [ )" + std::string(good) + ", " + good + " ] }",
        "f.json: box 'b' appears twice"},
-      {R"({ "boxes": [ )" + std::string(good) + R"( ], "lines": [ { "from": ["b", 0], "to": ["z", 0] } ] })",
+      {R"({ "boxes": [ )" + std::string(good) +
+           R"( ], "lines": [ { "from": ["b", 0], "to": ["z", 0] } ] })",
        "f.json: line 1: \"to\": no box 'z'"},
-      {R"({ "boxes": [ )" + std::string(good) + R"( ], "lines": [ { "from": ["b", 7], "to": ["b", 0] } ] })",
+      {R"({ "boxes": [ )" + std::string(good) +
+           R"( ], "lines": [ { "from": ["b", 7], "to": ["b", 0] } ] })",
        "f.json: line 1: "},
       {R"({ "boxes": [ { "id": "b", "class": "number", "attributes": { "maximum": 5 } } ] })",
        "f.json: box 'b': attribute 'maximum' must be an array"},
       {R"({ "boxes": [ { "id": "b", "class": "number", "attributes": { "maximum": [true] } } ] })",
        "f.json: box 'b': attribute 'maximum' must hold numbers and strings only"},
-      {R"({ "boxes": [ { "id": "b", "klass": "number" } ] })", "f.json: box 1: unknown key 'klass'"},
+      {R"({ "boxes": [ { "id": "b", "klass": "number" } ] })",
+       "f.json: box 1: unknown key 'klass'"},
       {R"({ "boxes": [ { "id": "b c", "class": "number" } ] })",
        "f.json: box 1: box id \"b c\" must be one word without quotes"},
       {"[1, 2]", "f.json: the file must hold a JSON object"},
@@ -248,7 +252,8 @@ TEST_F(RunnerTest, open_refuses_a_faulty_file_whole_and_names_the_fault) {
   char dir[] = "/tmp/boxhost_test_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string path = std::string(dir) + "/bad.json";
-  std::ofstream(path) << R"({ "boxes": [ { "id": "b", "class": "number" }, { "id": "c", "class": "frob" } ] })";
+  std::ofstream(path)
+      << R"({ "boxes": [ { "id": "b", "class": "number" }, { "id": "c", "class": "frob" } ] })";
   EXPECT_FALSE(runner->run_line("open " + path));
   EXPECT_NE(take_err().find("unknown class 'frob'"), std::string::npos);
   EXPECT_NE(runner->patcher().find("a"), nullptr);
@@ -284,6 +289,14 @@ TEST_F(RunnerTest, reference_page_matches_the_shipped_documentation) {
   shipped << in.rdbuf();
   ASSERT_TRUE(run({"reference number"}));
   EXPECT_EQ(take_out(), shipped.str());
+}
+
+TEST_F(RunnerTest, shipped_example_patchers_open) {
+  for (const char *name : {"demo.json", "number-help.json"}) {
+    std::string error;
+    EXPECT_TRUE(runner->open_file(std::string(SOURCE_DIR "/examples/") + name, error)) << error;
+    EXPECT_GE(runner->patcher().boxes().size(), 5u) << name;
+  }
 }
 
 // ---- the program ------------------------------------------------------------------------
@@ -352,7 +365,8 @@ TEST(BoxhostProgram, exit_status_tells_failed_commands_from_unusable_input) {
       {{"-e"}, 2, "boxhost: option '-e' needs a value\n"},
       {{"-e", "echo ran", "/nonexistent/s.bh"}, 2, "boxhost: /nonexistent/s.bh: cannot read: "},
       {{"--plugin", "/nonexistent/p.so", "-e", "echo ran"}, 2, "boxhost: "},
-      {{"--open", "/nonexistent/p.json", "-e", "echo ran"}, 2,
+      {{"--open", "/nonexistent/p.json", "-e", "echo ran"},
+       2,
        "boxhost: /nonexistent/p.json: cannot read: "},
       {{"--lang", "xx", "-e", "echo ran"}, 2, "boxhost: --lang xx: "},
       {{"--png", "/nonexistent/p.png", "-e", "echo ran"}, 1, "boxhost: --png: "},

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "value_support.hpp"
 
@@ -35,33 +36,16 @@ TEST(ClassTest, registers_number_and_its_float_alias_as_boxes) {
 }
 
 TEST(ClassTest, registers_the_message_table_in_order_with_argument_codes) {
+  // clang-format off
   const std::vector<std::pair<std::string, int64_t>> table = {
-      {"int", 1},
-      {"float", 2},
-      {"bang", 0},
-      {"enter", 9},
-      {"set", 8},
-      {"select", 0},
-      {"key", 9},
-      {"keyfilter", 9},
-      {"paint", 9},
-      {"oksize", 9},
-      {"tostring", 9},
-      {"preset", 0},
-      {"min", 8},
-      {"max", 8},
-      {"flags", 1},
-      {"mousedown", 9},
-      {"mousedragdelta", 9},
-      {"mouseup", 9},
-      {"focusgained", 9},
-      {"focuslost", 9},
-      {"assist", 9},
-      {"notify", 9},
-      {"getvalueof", 9},
-      {"setvalueof", 9},
-      {"stdargs", 9},
-  };
+      {"int", 1},        {"float", 2},           {"bang", 0},         {"enter", 9},
+      {"set", 8},        {"select", 0},          {"key", 9},          {"keyfilter", 9},
+      {"paint", 9},      {"oksize", 9},          {"tostring", 9},     {"preset", 0},
+      {"min", 8},        {"max", 8},             {"flags", 1},        {"mousedown", 9},
+      {"mousedragdelta", 9}, {"mouseup", 9},     {"focusgained", 9},  {"focuslost", 9},
+      {"assist", 9},     {"notify", 9},          {"getvalueof", 9},   {"setvalueof", 9},
+      {"stdargs", 9}};
+  // clang-format on
   h_class *c = number_class();
   ASSERT_NE(c, nullptr);
   // The class's own methods, in the order they appear among whatever the host adds.
@@ -129,200 +113,114 @@ TEST(ClassTest, properties_resource_marks_the_plugin_a_factory_external) {
   EXPECT_EQ(json, nlohmann::json({{"q7rfactoryexternal", "yes"}}));
 }
 
+// One row of the attribute table: the type ("float64 4" for a colour; empty where the
+// type is the host's or an alias's), the meta-attributes set ("name=value; ..."), and
+// the meta-attributes that must not be set.
 struct AttrRow {
   const char *name;
-  const char *type;  // null: not checked (the host's attributes and aliases)
-  int64_t size;
-  std::vector<std::pair<const char *, const char *>> meta;  // meta-attribute, value text
-  std::vector<const char *> absent;                         // meta-attributes not set
+  const char *type;
+  const char *meta;
+  const char *absent;
 };
 
-const std::vector<AttrRow> &attribute_table() {
-  static const std::vector<AttrRow> rows = {
-      {"patching_rect", nullptr, 0, {{"default", "0.0 0.0 50.0 24.0"}}, {}},
-      {"bgcolor",
-       "float64",
-       4,
-       {{"category", "Color"},
-        {"label", "Background Color"},
-        {"paint", "1"},
-        {"style", "rgba"},
-        {"save", "1"},
-        {"preview", "rect_fill"},
-        {"basic", "1"},
-        {"legacydefault", "1.0 1.0 1.0 1.0"}},
-       {}},
-      {"brgb", nullptr, 0, {{"invisible", "1"}, {"paint", "1"}}, {"save"}},
-      {"brgba", nullptr, 0, {{"invisible", "1"}, {"paint", "1"}}, {"save"}},
-      {"textcolor",
-       "float64",
-       4,
-       {{"category", "Color"},
-        {"label", "Text Color"},
-        {"paint", "1"},
-        {"style", "rgba"},
-        {"save", "1"},
-        {"preview", "text_number"},
-        {"basic", "1"},
-        {"legacydefault", "0.0 0.0 0.0 1.0"}},
-       {}},
-      {"frgba", nullptr, 0, {{"invisible", "1"}, {"paint", "1"}}, {"save"}},
-      {"frgb", nullptr, 0, {{"invisible", "1"}, {"paint", "1"}}, {"save"}},
-      {"tricolor",
-       "float64",
-       4,
-       {{"category", "Color"},
-        {"label", "Triangle Color"},
-        {"paint", "1"},
-        {"style", "rgba"},
-        {"save", "1"},
-        {"preview", "triangle_fill"},
-        {"legacydefault", "0.75 0.75 0.75 1.0"}},
-       {"basic"}},
-      {"htricolor",
-       "float64",
-       4,
-       {{"category", "Color"},
-        {"label", "Highlighted Triangle Color"},
-        {"paint", "1"},
-        {"style", "rgba"},
-        {"save", "1"},
-        {"preview", "triangle_fill"},
-        {"legacydefault", "0.87 0.82 0.24 1.0"}},
-       {"basic"}},
-      {"hbgcolor",
-       "float64",
-       4,
-       {{"paint", "1"}, {"invisible", "1"}, {"obsolete", "1"}},
-       {"label", "save", "category", "basic"}},
-      {"htextcolor",
-       "float64",
-       4,
-       {{"paint", "1"}, {"invisible", "1"}, {"obsolete", "1"}},
-       {"label", "save", "category", "basic"}},
-      {"mousefilter",
-       "char",
-       0,
-       {{"category", "Tracking"},
-        {"default", "0"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"style", "onoff"},
-        {"label", "Send Value on Mouse Up"},
-        {"basic", "1"},
-        {"introduced", "7.2.0"}},
-       {}},
-      {"mouseup", "char", 0, {{"alias", "mousefilter"}, {"obsolete", "1"}, {"invisible", "1"}}, {}},
-      {"cantchange",
-       "char",
-       0,
-       {{"category", "Tracking"},
-        {"default", "0"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"style", "onoff"},
-        {"label", "Can't Change"},
-        {"basic", "1"}},
-       {}},
-      {"outputonclick",
-       "char",
-       0,
-       {{"category", "Tracking"},
-        {"default", "0"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"style", "onoff"},
-        {"label", "Send Value on Mouse Click"}},
-       {"basic"}},
-      {"triangle",
-       "char",
-       0,
-       {{"category", "Appearance"},
-        {"default", "1"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"style", "onoff"},
-        {"label", "Draw Triangle"}},
-       {"basic"}},
-      {"triscale",
-       "float64",
-       0,
-       {{"category", "Appearance"},
-        {"default", "1.0"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"label", "Triangle Scale Factor"}},
-       {"basic"}},
-      {"minimum",
-       "atom",
-       0,
-       {{"category", "Value"},
-        {"default", "<none>"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"label", "Minimum"},
-        {"order", "1"},
-        {"basic", "1"}},
-       {}},
-      {"maximum",
-       "atom",
-       0,
-       {{"category", "Value"},
-        {"default", "<none>"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"label", "Maximum"},
-        {"order", "2"},
-        {"basic", "1"}},
-       {}},
-      {"numdecimalplaces",
-       "long",
-       0,
-       {{"category", "Appearance"},
-        {"default", "0"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"label", "Number of Decimal Places"}},
-       {"basic"}},
-      {"realclass", "symbol", 0, {{"invisible", "1"}}, {"category", "save", "label"}},
-      {"bordercolor", "atom", 0, {{"obsolete", "1"}, {"invisible", "1"}}, {"save", "label"}},
-      {"style", nullptr, 0, {{"introduced", "7.0.0"}}, {}},
-      {"format",
-       "long",
-       0,
-       {{"category", "Appearance"},
-        {"default", "0"},
-        {"save", "1"},
-        {"paint", "1"},
-        {"style", "enumindex"},
-        {"label", "Display Format"},
-        {"basic", "1"}},
-       {}},
-  };
-  return rows;
+const AttrRow kAttributeTable[] = {
+    {"patching_rect", "", "default=0.0 0.0 50.0 24.0", ""},
+    {"bgcolor", "float64 4",
+     "category=Color; label=Background Color; paint=1; style=rgba; save=1; preview=rect_fill; "
+     "basic=1; legacydefault=1.0 1.0 1.0 1.0",
+     ""},
+    {"brgb", "", "invisible=1; paint=1", "save"},
+    {"brgba", "", "invisible=1; paint=1", "save"},
+    {"textcolor", "float64 4",
+     "category=Color; label=Text Color; paint=1; style=rgba; save=1; preview=text_number; "
+     "basic=1; legacydefault=0.0 0.0 0.0 1.0",
+     ""},
+    {"frgba", "", "invisible=1; paint=1", "save"},
+    {"frgb", "", "invisible=1; paint=1", "save"},
+    {"tricolor", "float64 4",
+     "category=Color; label=Triangle Color; paint=1; style=rgba; save=1; "
+     "preview=triangle_fill; legacydefault=0.75 0.75 0.75 1.0",
+     "basic"},
+    {"htricolor", "float64 4",
+     "category=Color; label=Highlighted Triangle Color; paint=1; style=rgba; save=1; "
+     "preview=triangle_fill; legacydefault=0.87 0.82 0.24 1.0",
+     "basic"},
+    {"hbgcolor", "float64 4", "paint=1; invisible=1; obsolete=1", "label save category basic"},
+    {"htextcolor", "float64 4", "paint=1; invisible=1; obsolete=1", "label save category basic"},
+    {"mousefilter", "char",
+     "category=Tracking; default=0; save=1; paint=1; style=onoff; "
+     "label=Send Value on Mouse Up; basic=1; introduced=7.2.0",
+     ""},
+    {"mouseup", "char", "alias=mousefilter; obsolete=1; invisible=1", "save label basic"},
+    {"cantchange", "char",
+     "category=Tracking; default=0; save=1; paint=1; style=onoff; label=Can't Change; basic=1", ""},
+    {"outputonclick", "char",
+     "category=Tracking; default=0; save=1; paint=1; style=onoff; "
+     "label=Send Value on Mouse Click",
+     "basic"},
+    {"triangle", "char",
+     "category=Appearance; default=1; save=1; paint=1; style=onoff; label=Draw Triangle", "basic"},
+    {"triscale", "float64",
+     "category=Appearance; default=1.0; save=1; paint=1; label=Triangle Scale Factor", "basic"},
+    {"minimum", "atom",
+     "category=Value; default=<none>; save=1; paint=1; label=Minimum; order=1; basic=1", ""},
+    {"maximum", "atom",
+     "category=Value; default=<none>; save=1; paint=1; label=Maximum; order=2; basic=1", ""},
+    {"numdecimalplaces", "long",
+     "category=Appearance; default=0; save=1; paint=1; label=Number of Decimal Places", "basic"},
+    {"realclass", "symbol", "invisible=1", "category save label"},
+    {"bordercolor", "atom", "obsolete=1; invisible=1", "save label"},
+    {"style", "", "introduced=7.0.0", ""},
+    {"format", "long",
+     "category=Appearance; default=0; save=1; paint=1; style=enumindex; label=Display Format; "
+     "basic=1",
+     ""},
+};
+
+// "a=1; b=x y" as (name, value) pairs.
+std::vector<std::pair<std::string, std::string>> meta_pairs(const std::string &spec) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  size_t start = 0;
+  while (start < spec.size()) {
+    size_t end = spec.find("; ", start);
+    if (end == std::string::npos) end = spec.size();
+    const std::string item = spec.substr(start, end - start);
+    const size_t eq = item.find('=');
+    pairs.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+    start = end + 2;
+  }
+  return pairs;
+}
+
+std::vector<std::string> words(const std::string &s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
 }
 
 TEST(ClassTest, attribute_table_types_and_meta_attributes) {
   h_class *c = number_class();
   ASSERT_NE(c, nullptr);
   const std::vector<host::AttrInfo> attrs = host::class_attributes(c);
-  for (const AttrRow &row : attribute_table()) {
+  for (const AttrRow &row : kAttributeTable) {
     SCOPED_TRACE(row.name);
     const host::AttrInfo *info = nullptr;
     for (const host::AttrInfo &a : attrs)
       if (std::strcmp(a.name->s_name, row.name) == 0) info = &a;
     ASSERT_NE(info, nullptr);
-    if (row.type) {
-      EXPECT_STREQ(info->type->s_name, row.type);
-      EXPECT_EQ(info->size, row.size);
+    if (*row.type) {
+      std::string type = info->type->s_name;
+      if (info->size > 0) type += " " + std::to_string(info->size);
+      EXPECT_EQ(type, row.type);
     }
-    for (const auto &[meta, value] : row.meta) {
-      const std::vector<h_atom> *v = host::attr_meta(info->attr, gensym(meta));
+    for (const auto &[meta, value] : meta_pairs(row.meta)) {
+      const std::vector<h_atom> *v = host::attr_meta(info->attr, gensym(meta.c_str()));
       ASSERT_NE(v, nullptr) << meta;
       EXPECT_EQ(text(*v), value) << meta;
     }
-    for (const char *meta : row.absent)
-      EXPECT_EQ(host::attr_meta(info->attr, gensym(meta)), nullptr) << meta;
+    for (const std::string &meta : words(row.absent))
+      EXPECT_EQ(host::attr_meta(info->attr, gensym(meta.c_str())), nullptr) << meta;
   }
   for (const char *font : {"fontname", "fontsize", "fontface"}) {
     bool found = false;

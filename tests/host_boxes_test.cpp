@@ -128,12 +128,10 @@ TEST_F(BoxesTest, font_face_bits_give_weight_and_slant) {
   const struct {
     int64_t face;
     int64_t weight, slant;
-  } cases[] = {{0, JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL},
-               {1, JFONT_WEIGHT_BOLD, JFONT_SLANT_NORMAL},
-               {2, JFONT_WEIGHT_NORMAL, JFONT_SLANT_ITALIC},
-               {3, JFONT_WEIGHT_BOLD, JFONT_SLANT_ITALIC},
-               {7, JFONT_WEIGHT_BOLD, JFONT_SLANT_ITALIC},
-               {-1, JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL}};
+  } cases[] = {
+      {0, JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL}, {1, JFONT_WEIGHT_BOLD, JFONT_SLANT_NORMAL},
+      {2, JFONT_WEIGHT_NORMAL, JFONT_SLANT_ITALIC}, {3, JFONT_WEIGHT_BOLD, JFONT_SLANT_ITALIC},
+      {7, JFONT_WEIGHT_BOLD, JFONT_SLANT_ITALIC},   {-1, JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL}};
   for (const auto &c : cases) {
     set(b, "fontface", {along(c.face)});
     EXPECT_EQ(jbox_get_font_weight(b), c.weight) << c.face;
@@ -142,7 +140,8 @@ TEST_F(BoxesTest, font_face_bits_give_weight_and_slant) {
 }
 
 TEST_F(BoxesTest, patching_rect_keeps_finite_parts_and_sizes_not_negative) {
-  h_box *b = make("b", "probe", {{"patching_rect", {afloat(1), afloat(2), afloat(30), afloat(40)}}});
+  h_box *b =
+      make("b", "probe", {{"patching_rect", {afloat(1), afloat(2), afloat(30), afloat(40)}}});
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
@@ -276,7 +275,8 @@ TEST_F(BoxesTest, cords_are_checked_delivered_and_removed_with_their_boxes) {
   const struct {
     int outlet, inlet;
     const char *message;
-  } bad[] = {{2, 0, "a has no outlet 2"}, {-1, 0, "a has no outlet -1"}, {0, 1, "b has no inlet 1"}};
+  } bad[] = {
+      {2, 0, "a has no outlet 2"}, {-1, 0, "a has no outlet -1"}, {0, 1, "b has no inlet 1"}};
   for (const auto &c : bad) {
     std::string error;
     EXPECT_FALSE(patcher->connect(a, c.outlet, b, c.inlet, error));
@@ -338,6 +338,14 @@ TEST_F(BoxesTest, removed_box_leaves_no_focus_or_edit_behind) {
   EXPECT_EQ(object_attr_getobj(v.handle(), common_symbols_gettable()->s_editbox), nullptr);
   EXPECT_TRUE(take_log().empty());  // neither focuslost nor enter reach a box going away
   EXPECT_EQ(patcher->find("b"), nullptr);
+
+  // A box freed directly leaves its patcher and the views of other patchers too.
+  h_box *c = make("c", "probe");
+  host::Patcher other;
+  other.view(1).focus(c);
+  object_free(c);
+  EXPECT_TRUE(patcher->boxes().empty());
+  EXPECT_EQ(other.view(1).focused(), nullptr);
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 // Sections: test class / symbols / atoms and words / localisation / dictionaries and
 // hash tables / classes and dispatch / attributes / creation-dictionary processing /
 // outlets / tasks / presets / C runtime / null and bad arguments.
+#include <cinttypes>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cinttypes>
-#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -51,11 +51,18 @@ Heard heard;
 std::string atom_text(const h_atom &a) {
   char buf[64];
   switch (a.a_type) {
-    case ATOM_LONG: std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(a.a_w.w_long)); break;
-    case ATOM_FLOAT: std::snprintf(buf, sizeof buf, "%g.f", a.a_w.w_float); break;
-    case ATOM_SYM: return a.a_w.w_sym->s_name;
-    case ATOM_OBJ: return "obj";
-    default: return "nothing";
+    case ATOM_LONG:
+      std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(a.a_w.w_long));
+      break;
+    case ATOM_FLOAT:
+      std::snprintf(buf, sizeof buf, "%g.f", a.a_w.w_float);
+      break;
+    case ATOM_SYM:
+      return a.a_w.w_sym->s_name;
+    case ATOM_OBJ:
+      return "obj";
+    default:
+      return "nothing";
   }
   return buf;
 }
@@ -66,10 +73,18 @@ std::string atoms_text(int64_t ac, const h_atom *av) {
   return out;
 }
 
-void *probe_new(h_symbol *, int16_t, h_atom *) { return nullptr; }
-void probe_free(void *) { ++heard.frees; }
-void probe_bang(void *) { heard.calls.push_back("bang"); }
-void probe_int(void *, int64_t n) { heard.calls.push_back("int " + std::to_string(n)); }
+void *probe_new(h_symbol *, int16_t, h_atom *) {
+  return nullptr;
+}
+void probe_free(void *) {
+  ++heard.frees;
+}
+void probe_bang(void *) {
+  heard.calls.push_back("bang");
+}
+void probe_int(void *, int64_t n) {
+  heard.calls.push_back("int " + std::to_string(n));
+}
 void probe_anything(void *, h_symbol *s, int64_t ac, h_atom *av) {
   heard.calls.push_back(std::string(s->s_name) + " " + atoms_text(ac, av));
 }
@@ -86,15 +101,17 @@ h_err probe_doubling_setter(void *x, h_attr *, int64_t ac, h_atom *av) {
   return 0;
 }
 
-const h_common_symbols &cs() { return *common_symbols_gettable(); }
+const h_common_symbols &cs() {
+  return *common_symbols_gettable();
+}
 
 // The probe class: made once, with every kind of attribute.
 h_class *probe_class() {
   static h_class *c = [] {
     host::init();
-    h_class *k = class_new("probe", reinterpret_cast<h_method>(probe_new),
-                           reinterpret_cast<h_method>(probe_free), sizeof(Probe), nullptr,
-                           ARG_ATOMS);
+    h_class *k =
+        class_new("probe", reinterpret_cast<h_method>(probe_new),
+                  reinterpret_cast<h_method>(probe_free), sizeof(Probe), nullptr, ARG_ATOMS);
     class_addmethod(k, reinterpret_cast<h_method>(probe_bang), "bang", 0);
     class_addmethod(k, reinterpret_cast<h_method>(probe_int), "int", ARG_LONG, 0);
     class_addmethod(k, reinterpret_cast<h_method>(probe_anything), "set", ARG_ATOMS, 0);
@@ -102,8 +119,8 @@ h_class *probe_class() {
     class_addmethod(k, reinterpret_cast<h_method>(probe_tostring), "tostring", ARG_DIRECT, 0);
     class_addmethod(k, reinterpret_cast<h_method>(probe_notify), "notify", ARG_DIRECT, 0);
     auto add = [k](const char *name, h_symbol *type, size_t offset) {
-      class_addattr(k, attr_offset_new(name, type, 0, nullptr, nullptr,
-                                       static_cast<int64_t>(offset)));
+      class_addattr(k,
+                    attr_offset_new(name, type, 0, nullptr, nullptr, static_cast<int64_t>(offset)));
     };
     add("c", cs().s_char, offsetof(Probe, c));
     add("l", cs().s_long, offsetof(Probe, l));
@@ -111,8 +128,8 @@ h_class *probe_class() {
     add("a", cs().s_atom, offsetof(Probe, a));
     add("s", cs().s_symbol, offsetof(Probe, s));
     class_addattr(k, attr_offset_array_new("rgba", cs().s_float64, 4, 0, nullptr,
-                                           reinterpret_cast<h_method>(jgraphics_attr_setrgba),
-                                           0, offsetof(Probe, rgba)));
+                                           reinterpret_cast<h_method>(jgraphics_attr_setrgba), 0,
+                                           offsetof(Probe, rgba)));
     class_addattr(k, attr_offset_array_new("range", cs().s_float64, 3, 0, nullptr, nullptr,
                                            offsetof(Probe, range_count), offsetof(Probe, range)));
     return k;
@@ -169,11 +186,16 @@ TEST(SymbolTest, interning_from_many_threads_agrees) {
 
 TEST(SymbolTest, common_table_holds_the_fixed_texts) {
   const std::vector<std::pair<h_symbol *, const char *>> table = {
-      {cs().s_number, "number"},     {cs().s_floatbox, "floatbox"},
-      {cs().s_box, "box"},           {cs().s_long, "long"},
-      {cs().s_float64, "float64"},   {cs().s_modified, "valuechanged"},
-      {cs().s_attr_modified, "attrchanged"}, {cs().s_parentpatcher, "#parent"},
-      {cs().s_opaque, "opaque"},     {cs().s_empty, ""},
+      {cs().s_number, "number"},
+      {cs().s_floatbox, "floatbox"},
+      {cs().s_box, "box"},
+      {cs().s_long, "long"},
+      {cs().s_float64, "float64"},
+      {cs().s_modified, "valuechanged"},
+      {cs().s_attr_modified, "attrchanged"},
+      {cs().s_parentpatcher, "#parent"},
+      {cs().s_opaque, "opaque"},
+      {cs().s_empty, ""},
   };
   for (const auto &[s, text] : table) EXPECT_EQ(s, gensym(text)) << text;
   EXPECT_EQ(common_symbols_gettable(), common_symbols_gettable());
@@ -287,8 +309,8 @@ TEST(WordTest, words_read_as_longs_floats_and_symbols) {
 TEST(WordTest, lines_split_at_white_space_with_quotes_escapes_and_comments) {
   std::vector<host::Word> words;
   std::string error;
-  ASSERT_TRUE(host::split_words("  send a \"two words\" \"\" \"q\\\"\\\\\" x#y # rest", words,
-                                error));
+  ASSERT_TRUE(
+      host::split_words("  send a \"two words\" \"\" \"q\\\"\\\\\" x#y # rest", words, error));
   std::vector<std::pair<std::string, bool>> got;
   for (const auto &w : words) got.emplace_back(w.text, w.quoted);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"send", false},
@@ -314,8 +336,7 @@ struct LanguageScope {
 };
 
 std::string write_catalogue(const std::string &lang, const std::string &text) {
-  const std::filesystem::path dir =
-      std::filesystem::path(BINARY_DIR) / "tests" / "core-locale";
+  const std::filesystem::path dir = std::filesystem::path(BINARY_DIR) / "tests" / "core-locale";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / (lang + ".po")) << text;
   return dir.string();
@@ -510,7 +531,7 @@ TEST(HashtabTest, frees_its_object_values_unless_told_not_to) {
   Probe *p = new_probe();
   int plain = 0;
   hashtab_store(t, gensym("p"), p);
-  hashtab_store(t, gensym("again"), p);      // the same object twice is freed once
+  hashtab_store(t, gensym("again"), p);       // the same object twice is freed once
   hashtab_store(t, gensym("plain"), &plain);  // not an object: left alone
   hashtab_free(t);
   EXPECT_EQ(heard.frees, 1);
@@ -522,9 +543,9 @@ TEST(ClassDispatchTest, methods_keep_order_codes_and_method_objects) {
   h_class *c = probe_class();
   std::vector<std::pair<std::string, int64_t>> got;
   for (const host::MethodInfo &m : host::class_methods(c)) got.emplace_back(m.name->s_name, m.code);
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, int64_t>>{
-                     {"bang", 0}, {"int", 1}, {"set", 8}, {"list", 8}, {"tostring", 9},
-                     {"notify", 9}}));
+  EXPECT_EQ(got,
+            (std::vector<std::pair<std::string, int64_t>>{
+                {"bang", 0}, {"int", 1}, {"set", 8}, {"list", 8}, {"tostring", 9}, {"notify", 9}}));
   auto *methods = static_cast<h_hashtab *>(class_extra_lookup(c, gensym("methods")));
   ASSERT_NE(methods, nullptr);
   void *mo = nullptr;
@@ -557,13 +578,13 @@ TEST(ClassDispatchTest, typed_messages_follow_the_argument_codes) {
 TEST(ClassDispatchTest, direct_calls_reach_known_shapes_and_answer_null_otherwise) {
   Probe *p = new_probe();
   char buf[32] = "untouched";
-  EXPECT_EQ(object_method_imp(p, gensym("tostring"), buf, reinterpret_cast<void *>(5), nullptr,
-                              nullptr),
-            nullptr);
+  EXPECT_EQ(
+      object_method_imp(p, gensym("tostring"), buf, reinterpret_cast<void *>(5), nullptr, nullptr),
+      nullptr);
   EXPECT_STREQ(buf, "prob");  // bounded by the size given
   // Without a buffer or a size the method is not called.
-  EXPECT_EQ(object_method_imp(p, gensym("tostring"), nullptr, reinterpret_cast<void *>(5),
-                              nullptr, nullptr),
+  EXPECT_EQ(object_method_imp(p, gensym("tostring"), nullptr, reinterpret_cast<void *>(5), nullptr,
+                              nullptr),
             nullptr);
   std::strcpy(buf, "kept");
   object_method_imp(p, gensym("tostring"), buf, nullptr, nullptr, nullptr);
@@ -677,12 +698,12 @@ TEST(AttributeTest, arrays_keep_a_fixed_count_or_their_count_field) {
 TEST(AttributeTest, clip_filter_clamps_before_the_setter_and_longs_stay_longs) {
   h_class *c = probe_class();
   static bool once = [c] {
-    class_addattr(c, attr_offset_new("clipped_l", cs().s_long, 0, nullptr,
-                                     reinterpret_cast<h_method>(probe_doubling_setter),
-                                     offsetof(Probe, l)));
+    class_addattr(
+        c, attr_offset_new("clipped_l", cs().s_long, 0, nullptr,
+                           reinterpret_cast<h_method>(probe_doubling_setter), offsetof(Probe, l)));
     attr_addfilter_clip(class_attr_get(c, gensym("clipped_l")), 0, 52, 1, 1);
-    class_addattr(c, attr_offset_new("clipped_f", cs().s_float64, 0, nullptr, nullptr,
-                                     offsetof(Probe, f)));
+    class_addattr(
+        c, attr_offset_new("clipped_f", cs().s_float64, 0, nullptr, nullptr, offsetof(Probe, f)));
     attr_addfilter_clip(class_attr_get(c, gensym("clipped_f")), 0.0, 2.0, 1, 1);
     return true;
   }();
@@ -695,9 +716,11 @@ TEST(AttributeTest, clip_filter_clamps_before_the_setter_and_longs_stay_longs) {
     object_attr_setvalueof(p, gensym("clipped_l"), 1, &a);
     EXPECT_EQ(p->l, stored) << atom_text(v);  // the setter doubles what passed the filter
   }
-  const std::vector<std::pair<h_atom, double>> floats = {
-      {afloat(3), 2.0}, {afloat(-1), 0.0}, {afloat(1.25), 1.25}, {along(9), 2.0},
-      {afloat(std::nan("")), 0.0}};
+  const std::vector<std::pair<h_atom, double>> floats = {{afloat(3), 2.0},
+                                                         {afloat(-1), 0.0},
+                                                         {afloat(1.25), 1.25},
+                                                         {along(9), 2.0},
+                                                         {afloat(std::nan("")), 0.0}};
   for (const auto &[v, stored] : floats) {
     h_atom a = v;
     object_attr_setvalueof(p, gensym("clipped_f"), 1, &a);
@@ -723,8 +746,7 @@ TEST(AttributeTest, meta_attributes_parse_in_the_attribute_type_and_keep_order) 
   EXPECT_EQ(class_attr_addattr_parse(c, "l", "default", nullptr, 0, "2.7"), 0);
   EXPECT_EQ(class_attr_addattr_parse(c, "f", "default", nullptr, 0, "3"), 0);
   EXPECT_EQ(class_attr_addattr_parse(c, "s", "style", cs().s_symbol, 0, "onoff 12"), 0);
-  EXPECT_EQ(class_attr_addattr_format(c, "s", "label", cs().s_symbol, 0, "s",
-                                      gensym("A Label")),
+  EXPECT_EQ(class_attr_addattr_format(c, "s", "label", cs().s_symbol, 0, "s", gensym("A Label")),
             0);
   EXPECT_EQ(class_attr_addattr_parse(c, "rgba", "default", nullptr, 0, "0 0 0 1"), 0);
   EXPECT_NE(class_attr_addattr_parse(c, "nosuch", "default", nullptr, 0, "0"), 0);
@@ -787,9 +809,9 @@ TEST(AttributeTest, clone_setname_and_obsolete_accessors) {
             cs().s_char);
   EXPECT_EQ(attr_getname(orig), gensym("orig"));
   class_addattr(c, copy);
-  h_attr *old = attribute_new("old", cs().s_atom, 0,
-                              reinterpret_cast<h_method>(object_attr_obsolete_getter),
-                              reinterpret_cast<h_method>(object_attr_obsolete_setter));
+  h_attr *old =
+      attribute_new("old", cs().s_atom, 0, reinterpret_cast<h_method>(object_attr_obsolete_getter),
+                    reinterpret_cast<h_method>(object_attr_obsolete_setter));
   class_addattr(c, old);
   EXPECT_EQ(object_clone(nullptr), nullptr);
 
@@ -845,9 +867,9 @@ class BoxAttributeTest : public support::PluginTest {};
 
 TEST_F(BoxAttributeTest, alias_sets_the_attribute_it_stands_for_and_notifies_that_one) {
   std::vector<std::string> changed;
-  ListenerScope scope(host::Listener{
-      nullptr, nullptr, nullptr,
-      [&](h_box *, h_symbol *name) { changed.push_back(name->s_name); }});
+  ListenerScope scope(host::Listener{nullptr, nullptr, nullptr, [&](h_box *, h_symbol *name) {
+                                       changed.push_back(name->s_name);
+                                     }});
   h_box *b = make("a", "number");
   changed.clear();
   std::string error;
@@ -889,21 +911,22 @@ std::string get(h_box *b, const char *name) {
 }
 
 TEST_F(ProcessTest, missing_attributes_take_the_style_then_their_default) {
-  h_box *b = make("a", "number", {{"textcolor", {afloat(0), afloat(1), afloat(0), afloat(1)}},
-                                  {"nosuchkey", {along(3)}}});
-  EXPECT_EQ(get(b, "textcolor"), "0.f 1.f 0.f 1.f");              // from the dictionary
-  EXPECT_EQ(get(b, "bgcolor"), "0.2.f 0.2.f 0.2.f 1.f");          // the style's bgcolor
-  EXPECT_EQ(get(b, "tricolor"), "0.55.f 0.55.f 0.55.f 1.f");      // its style map entry
+  h_box *b = make(
+      "a", "number",
+      {{"textcolor", {afloat(0), afloat(1), afloat(0), afloat(1)}}, {"nosuchkey", {along(3)}}});
+  EXPECT_EQ(get(b, "textcolor"), "0.f 1.f 0.f 1.f");          // from the dictionary
+  EXPECT_EQ(get(b, "bgcolor"), "0.2.f 0.2.f 0.2.f 1.f");      // the style's bgcolor
+  EXPECT_EQ(get(b, "tricolor"), "0.55.f 0.55.f 0.55.f 1.f");  // its style map entry
   EXPECT_EQ(get(b, "htricolor"), "0.96.f 0.78.f 0.24.f 1.f");
-  EXPECT_EQ(get(b, "triangle"), "1");                             // its default
+  EXPECT_EQ(get(b, "triangle"), "1");  // its default
   EXPECT_EQ(get(b, "triscale"), "1.f");
   EXPECT_EQ(get(b, "patching_rect"), "0.f 0.f 50.f 24.f");
 }
 
 TEST_F(ProcessTest, dictionary_values_pass_the_filters_and_aliases_only_when_given) {
-  h_box *b = make("a", "number", {{"numdecimalplaces", {along(60)}},
-                                  {"triscale", {afloat(-1)}},
-                                  {"mousefilter", {along(1)}}});
+  h_box *b = make(
+      "a", "number",
+      {{"numdecimalplaces", {along(60)}}, {"triscale", {afloat(-1)}}, {"mousefilter", {along(1)}}});
   EXPECT_EQ(get(b, "numdecimalplaces"), "52");
   EXPECT_EQ(get(b, "triscale"), "0.f");
   // mouseup, an alias of mousefilter that the dictionary lacks, did not reset it.
@@ -916,7 +939,8 @@ TEST_F(ProcessTest, legacy_defaults_fill_only_legacy_dictionaries_and_are_kept) 
   h_box *modern = make("m", "number");
   EXPECT_EQ(get(modern, "bgcolor"), "0.2.f 0.2.f 0.2.f 1.f");
 
-  h_dictionary *d = support::make_dict({{"textcolor", {afloat(0), afloat(0), afloat(1), afloat(1)}}});
+  h_dictionary *d =
+      support::make_dict({{"textcolor", {afloat(0), afloat(0), afloat(1), afloat(1)}}});
   dictionary_setlegacy(d, 1);
   std::string error;
   h_box *old = patcher->create("o", gensym("number"), d, error);
@@ -955,13 +979,13 @@ class CordTest : public support::PluginTest {
  protected:
   void SetUp() override {
     support::PluginTest::SetUp();
-    host::set_listener(host::Listener{
-        [this](h_box *box, int index, h_symbol *sel, int64_t ac, const h_atom *av) {
-          const std::string *id = patcher->id_of(box);
-          lines.push_back((id ? *id : "?") + "." + std::to_string(index) + " " + sel->s_name +
-                          (ac ? " " : "") + atoms_text(ac, av));
-        },
-        nullptr, nullptr, nullptr});
+    host::set_listener(
+        host::Listener{[this](h_box *box, int index, h_symbol *sel, int64_t ac, const h_atom *av) {
+                         const std::string *id = patcher->id_of(box);
+                         lines.push_back((id ? *id : "?") + "." + std::to_string(index) + " " +
+                                         sel->s_name + (ac ? " " : "") + atoms_text(ac, av));
+                       },
+                       nullptr, nullptr, nullptr});
   }
   void TearDown() override {
     host::set_listener(host::Listener());
@@ -989,9 +1013,9 @@ TEST_F(CordTest, listener_hears_each_outlet_before_its_cords_deliver) {
   send_int(a, 5);
   outlet_float(a->b_ob.o_outlet, 2.5);
   outlet_int(outlet_next(a->b_ob.o_outlet), 9);  // a bang outlet sends only bangs
-  EXPECT_EQ(lines, (std::vector<std::string>{"a.0 int 5", "b.0 int 5", "f.0 float 5.f",
-                                             "a.0 float 2.5.f", "b.0 int 2", "f.0 float 2.5.f",
-                                             "a.1 bang", "b.0 int 2"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"a.0 int 5", "b.0 int 5", "f.0 float 5.f", "a.0 float 2.5.f",
+                                      "b.0 int 2", "f.0 float 2.5.f", "a.1 bang", "b.0 int 2"}));
   // Removing a receiver takes its cords along.
   ASSERT_TRUE(patcher->remove("b"));
   lines.clear();
@@ -1019,7 +1043,9 @@ TEST_F(CordTest, cord_loop_is_cut_with_one_message_instead_of_overflowing) {
 // ---- Tasks ------------------------------------------------------------------------------------
 
 std::vector<std::string> ran;
-void task_a(void *) { ran.push_back("a"); }
+void task_a(void *) {
+  ran.push_back("a");
+}
 void task_b(void *x) {
   ran.push_back("b");
   if (x) qelem_set(static_cast<h_qelem *>(x));  // sets a task while servicing
@@ -1031,7 +1057,7 @@ TEST(TaskTest, a_task_runs_once_per_setting_in_order_at_the_next_service) {
   h_qelem *b = qelem_new(a, reinterpret_cast<h_method>(task_b));
   qelem_set(b);
   qelem_set(a);
-  qelem_set(b);  // already scheduled: keeps its place
+  qelem_set(b);              // already scheduled: keeps its place
   EXPECT_TRUE(ran.empty());  // nothing runs before the service
   host::service_tasks();
   EXPECT_EQ(ran, (std::vector<std::string>{"b", "a"}));
@@ -1164,8 +1190,7 @@ TEST(NullPathTest, every_call_survives_null_and_bad_arguments) {
       {"atom_getobj null", [] { return atom_getobj(nullptr) == nullptr; }},
       {"atom_gettype null", [] { return atom_gettype(nullptr) == ATOM_NOTHING; }},
       {"atom_alloc null", [] { return atom_alloc(nullptr, nullptr, nullptr) != 0; }},
-      {"atom_alloc_array negative",
-       [&] { return atom_alloc_array(-1, &ac, &av, nullptr) != 0; }},
+      {"atom_alloc_array negative", [&] { return atom_alloc_array(-1, &ac, &av, nullptr) != 0; }},
       {"sysmem_freeptr null", [] { return sysmem_freeptr(nullptr), true; }},
       {"class_new null name",
        [] { return class_new(nullptr, nullptr, nullptr, 64, nullptr, ARG_ATOMS) == nullptr; }},
@@ -1189,9 +1214,13 @@ TEST(NullPathTest, every_call_survives_null_and_bad_arguments) {
       {"object_class null", [] { return object_class(nullptr) == nullptr; }},
       {"object_classname null", [] { return object_classname(nullptr) == nullptr; }},
       {"object_method_imp null",
-       [&] { return object_method_imp(nullptr, name, nullptr, nullptr, nullptr, nullptr) == nullptr; }},
+       [&] {
+         return object_method_imp(nullptr, name, nullptr, nullptr, nullptr, nullptr) == nullptr;
+       }},
       {"object_method_imp stranger",
-       [&] { return object_method_imp(stranger, name, nullptr, nullptr, nullptr, nullptr) == nullptr; }},
+       [&] {
+         return object_method_imp(stranger, name, nullptr, nullptr, nullptr, nullptr) == nullptr;
+       }},
       {"object_method_typed null",
        [&] { return object_method_typed(nullptr, name, 0, nullptr, nullptr) != 0; }},
       {"object_method_typed stranger",
@@ -1218,7 +1247,9 @@ TEST(NullPathTest, every_call_survives_null_and_bad_arguments) {
       {"class_attr_addattr_parse null",
        [] { return class_attr_addattr_parse(nullptr, "x", "y", nullptr, 0, "1") != 0; }},
       {"class_attr_addattr_parse null text",
-       [] { return class_attr_addattr_parse(probe_class(), "c", "empty", nullptr, 0, nullptr) == 0; }},
+       [] {
+         return class_attr_addattr_parse(probe_class(), "c", "empty", nullptr, 0, nullptr) == 0;
+       }},
       {"class_sticky null", [&] { return class_sticky(nullptr, name, name, nullptr) != 0; }},
       {"class_sticky_clear null", [&] { return class_sticky_clear(nullptr, name, name) != 0; }},
       {"attr_addfilter_clip null", [] { return attr_addfilter_clip(nullptr, 0, 1, 1, 1) != 0; }},
@@ -1285,12 +1316,12 @@ TEST(NullPathTest, every_call_survives_null_and_bad_arguments) {
        }},
       {"dictionary_setlegacy null", [] { return dictionary_setlegacy(nullptr, 1), true; }},
       {"dictionary_islegacy null", [] { return dictionary_islegacy(nullptr) == 0; }},
-      {"attr_dictionary_process null", [] { return attr_dictionary_process(nullptr, nullptr) != 0; }},
+      {"attr_dictionary_process null",
+       [] { return attr_dictionary_process(nullptr, nullptr) != 0; }},
       {"attr_dictionary_process stranger dictionary",
        [&] {
          Probe *p = static_cast<Probe *>(object_alloc(probe_class()));
-         const bool ok =
-             attr_dictionary_process(p, static_cast<h_dictionary *>(stranger)) == 0;
+         const bool ok = attr_dictionary_process(p, static_cast<h_dictionary *>(stranger)) == 0;
          object_free(p);
          return ok;
        }},
@@ -1309,8 +1340,7 @@ TEST(NullPathTest, every_call_survives_null_and_bad_arguments) {
       {"qelem_unset null", [] { return qelem_unset(nullptr), true; }},
       {"qelem_free null", [] { return qelem_free(nullptr), true; }},
       {"preset_int null", [] { return preset_int(nullptr, 1), true; }},
-      {"binbuf_vinsert stranger",
-       [&] { return binbuf_vinsert(stranger, "l", int64_t{1}), true; }},
+      {"binbuf_vinsert stranger", [&] { return binbuf_vinsert(stranger, "l", int64_t{1}), true; }},
       {"host_sprintf null", [] { return host_sprintf(nullptr, 10, "%s", "x") == 1; }},
       {"host_sscanf null format", [] { return host_sscanf("1", nullptr) == 0; }},
   };

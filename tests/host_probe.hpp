@@ -14,10 +14,10 @@ namespace probe {
 // One probe box.
 struct Box {
   h_box box;
-  h_view *last_view;    // the view of the last call that named one
-  char drag_on_press;   // mousedown turns drag-delta mode on
-  char enter_ends;      // enter sends "endeditbox" to the view again
-  int64_t enters;       // how many times enter ran
+  h_view *last_view;   // the view of the last call that named one
+  char drag_on_press;  // mousedown turns drag-delta mode on
+  char enter_ends;     // enter sends "endeditbox" to the view again
+  int64_t enters;      // how many times enter ran
 };
 
 // What the probes were asked to do, one line a call, in order.
@@ -32,7 +32,9 @@ inline std::string num(double v) {
   return text;
 }
 
-inline Box *self(void *x) { return static_cast<Box *>(x); }
+inline Box *self(void *x) {
+  return static_cast<Box *>(x);
+}
 
 inline void *probe_new(h_symbol *, int16_t ac, h_atom *av) {
   h_dictionary *d = object_dictionaryarg(ac, av);
@@ -54,7 +56,9 @@ inline void *probe_new(h_symbol *, int16_t ac, h_atom *av) {
   return x;
 }
 
-inline void probe_free(void *x) { jbox_free(&self(x)->box); }
+inline void probe_free(void *x) {
+  jbox_free(&self(x)->box);
+}
 
 inline void probe_paint(void *x, h_view *view) {
   self(x)->last_view = view;
@@ -89,8 +93,8 @@ inline int64_t probe_key(void *x, h_view *view, int32_t keycode, int32_t, int32_
   // A letter opens an edit with itself, as a text box would.
   if (textchar >= 'a' && textchar <= 'z') {
     const char text[2] = {static_cast<char>(textchar), 0};
-    object_method_imp(view, common_symbols_gettable()->s_inserttext, x,
-                      const_cast<char *>(text), nullptr, nullptr);
+    object_method_imp(view, common_symbols_gettable()->s_inserttext, x, const_cast<char *>(text),
+                      nullptr, nullptr);
   }
   return 1;
 }
@@ -120,13 +124,11 @@ inline void probe_lost(void *x, h_view *view) {
 inline void probe_enter(void *x) {
   Box *b = self(x);
   ++b->enters;
-  const char *text = static_cast<const char *>(
-      object_method_imp(jbox_get_textfield(x), gensym("getptr"), nullptr, nullptr, nullptr,
-                        nullptr));
+  const char *text = static_cast<const char *>(object_method_imp(
+      jbox_get_textfield(x), gensym("getptr"), nullptr, nullptr, nullptr, nullptr));
   log().push_back(std::string("enter ") + (text ? text : "(null)"));
   if (b->enter_ends && b->last_view)
-    object_method_typed(b->last_view, common_symbols_gettable()->s_endeditbox, 0, nullptr,
-                        nullptr);
+    object_method_typed(b->last_view, common_symbols_gettable()->s_endeditbox, 0, nullptr, nullptr);
 }
 
 // Keeps the height at 30 at least.

@@ -1,6 +1,8 @@
-// The host's graphics, fonts and text layouts: layout metrics (character counts and
-// boxes, ellipsis, measuring at every scale), the pixels drawn by layouts and by the
-// host's own text-field and editor drawing, the older font tables, and writing PNGs.
+// The host's graphics, fonts and text layouts, checked through their metrics and the
+// pixels they draw. Sections: a canvas to draw into and read back; layout metrics
+// (character counts and boxes, ellipsis, measuring at every scale); drawing (paths,
+// bad handles, layout and text-field pixels, the editor's cursor, subpixel text);
+// older patchers' font numbers; PNG files.
 
 #include <cairo.h>
 #include <gtest/gtest.h>

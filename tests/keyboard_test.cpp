@@ -79,13 +79,29 @@ TEST_F(KeyboardTest, return_commits_the_typed_text) {
   EXPECT_EQ(view().editing(), nullptr);
   EXPECT_EQ(record(b)->value.a_w.w_float, 1.5e-3);
   EXPECT_EQ(sent, (std::vector<std::string>{"0: float 0.0015"}));
-  EXPECT_EQ(shown(b), "0.0015");
+  EXPECT_EQ(tostring(b), "0.0015");
 
   h_box *m = box(NUMBER_FORMAT_MIDI, "m");
   type(m, "C#4");
   press(m, KEY_RETURN);
   EXPECT_EQ(record(m)->value.a_w.w_long, 73);
   EXPECT_EQ(shown(m), "C#4");
+}
+
+// The editor edits the text field's own text; a paint while the box's text waits to be
+// rebuilt must not replace what is being typed.
+TEST_F(KeyboardTest, typing_survives_paints_during_the_edit) {
+  h_box *b = box(2);
+  send(b, "set", {along(30)});
+  type(b, "1");
+  EXPECT_EQ(shown(b), "editing");
+  type(b, "2");
+  send(b, "set", {along(40)});
+  EXPECT_EQ(shown(b), "editing");
+  EXPECT_EQ(view().editor_text(), "12");
+  press(b, KEY_RETURN);
+  EXPECT_EQ(record(b)->value.a_w.w_long, 1);
+  EXPECT_EQ(shown(b), "12");
 }
 
 TEST_F(KeyboardTest, editing_keys_reach_the_editor) {

@@ -119,8 +119,8 @@ TEST_F(LegacyTest, limits_follow_their_bits_in_the_type_of_the_saved_class) {
     const char *minimum;
     const char *maximum;
   } cases[] = {
-      {"number", 1, "2", "(absent)"},       {"floatbox", 1, "2.7", "(absent)"},
-      {"number", 2, "(absent)", "99"},      {"floatbox", 3, "2.7", "99.5"},
+      {"number", 1, "2", "(absent)"},        {"floatbox", 1, "2.7", "(absent)"},
+      {"number", 2, "(absent)", "99"},       {"floatbox", 3, "2.7", "99.5"},
       {"number", 0, "(absent)", "(absent)"}, {"number", 3.9, "2", "99"},
   };
   for (const auto &c : cases) {
@@ -137,9 +137,9 @@ TEST_F(LegacyTest, flag_bits_set_triangle_mousefilter_cantchange_and_bold) {
     int64_t bits;
     const char *triangle, *mousefilter, *cantchange, *fontface;
   } cases[] = {
-      {0, "1", "0", "0", "(absent)"},   {0x20, "0", "0", "0", "(absent)"},
+      {0, "1", "0", "0", "(absent)"},    {0x20, "0", "0", "0", "(absent)"},
       {0x40, "1", "1", "0", "(absent)"}, {0x80, "1", "0", "1", "(absent)"},
-      {0x4, "1", "0", "0", "1"},        {0x2000, "0", "0", "0", "(absent)"},
+      {0x4, "1", "0", "0", "1"},         {0x2000, "0", "0", "0", "(absent)"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.bits);
@@ -153,10 +153,10 @@ TEST_F(LegacyTest, flag_bits_set_triangle_mousefilter_cantchange_and_bold) {
 }
 
 TEST_F(LegacyTest, a_flags_word_that_is_not_a_number_counts_as_no_flags) {
-  for (double bits : {std::numeric_limits<double>::quiet_NaN(),
-                      std::numeric_limits<double>::infinity(), 1e300}) {
-    const auto lines = stdargs("number", {along(10), along(20), along(50), along(0), along(5),
-                                          along(9), afloat(bits)});
+  for (double bits :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+    const auto lines = stdargs(
+        "number", {along(10), along(20), along(50), along(0), along(5), along(9), afloat(bits)});
     EXPECT_EQ(key(lines, "minimum"), "(absent)") << bits;
     EXPECT_EQ(key(lines, "format"), "0") << bits;
   }
@@ -164,8 +164,8 @@ TEST_F(LegacyTest, a_flags_word_that_is_not_a_number_counts_as_no_flags) {
 
 TEST_F(LegacyTest, colours_come_from_components_of_255) {
   const std::string half = text(afloat(128.0 / 255.0));
-  const auto lines = stdargs(
-      "number", legacy_args({10, 20, 50, 0, 0, 0, 0, 0, 255, 128, 0, 0, 51, 255}));
+  const auto lines =
+      stdargs("number", legacy_args({10, 20, 50, 0, 0, 0, 0, 0, 255, 128, 0, 0, 51, 255}));
   EXPECT_EQ(key(lines, "textcolor"), "1.0 " + half + " 0.0 1.0");
   EXPECT_EQ(key(lines, "bgcolor"), "0.0 0.2 1.0 1.0");
   // Out-of-range components are divided as they are.
@@ -175,8 +175,8 @@ TEST_F(LegacyTest, colours_come_from_components_of_255) {
 }
 
 TEST_F(LegacyTest, transparent_bit_ignores_the_saved_background_and_hides_the_triangle) {
-  const auto lines = stdargs(
-      "number", legacy_args({10, 20, 50, 0, 0, 0, 0x2000, 0, 0, 0, 0, 255, 0, 0}));
+  const auto lines =
+      stdargs("number", legacy_args({10, 20, 50, 0, 0, 0, 0x2000, 0, 0, 0, 0, 255, 0, 0}));
   EXPECT_EQ(key(lines, "bgcolor"), "1.0 1.0 1.0 0.0");
   EXPECT_EQ(key(lines, "hbgcolor"), "1.0 1.0 1.0 0.0");
   EXPECT_EQ(key(lines, "bordercolor"), "1.0 1.0 1.0 0.0");

@@ -30,14 +30,18 @@ const Rgb kGreen = {0, 255, 0};
 class PaintTest : public numberui::BoxTest {
  protected:
   // A 50 by 24 box with a red background, a blue triangle and a green one with focus.
+  // Its text is red too, so that only the background and the triangle show.
   h_box *coloured(const char *cls, std::vector<std::pair<std::string, std::vector<h_atom>>> more = {}) {
     std::vector<std::pair<std::string, std::vector<h_atom>>> entries = {
         {"patching_rect", {afloat(0), afloat(0), afloat(50), afloat(24)}},
         {"bgcolor", {afloat(1), afloat(0), afloat(0), afloat(1)}},
         {"tricolor", {afloat(0), afloat(0), afloat(1), afloat(1)}},
         {"htricolor", {afloat(0), afloat(1), afloat(0), afloat(1)}},
-        {"textcolor", {afloat(0), afloat(0), afloat(0), afloat(1)}}};
-    entries.insert(entries.end(), more.begin(), more.end());
+        {"textcolor", {afloat(1), afloat(0), afloat(0), afloat(1)}}};
+    for (auto &entry : more) {
+      std::erase_if(entries, [&](const auto &e) { return e.first == entry.first; });
+      entries.push_back(entry);
+    }
     return make("a", cls, entries);
   }
   // Paints the box and answers the colour of the pixel at (X, Y).
@@ -107,9 +111,9 @@ TEST_F(PaintTest, cantchange_box_never_shows_focus) {
 }
 
 TEST_F(PaintTest, float_text_is_drawn_in_the_text_colour) {
-  h_box *b = coloured("floatbox");
-  send(b, "set", {afloat(88.25)});
-  EXPECT_EQ(shown(b), "88.25");
+  h_box *b = coloured("floatbox", {{"textcolor", {afloat(0), afloat(0), afloat(0), afloat(1)}}});
+  send(b, "set", {afloat(8.25)});
+  EXPECT_EQ(shown(b), "8.25");
   // Some pixel of the text area is darker than the background.
   cairo_surface_t *s = view().paint_box(b, 1);
   cairo_surface_flush(s);

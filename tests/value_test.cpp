@@ -3,7 +3,6 @@
 // the limit and format attributes, the inlet messages, presets, the parameter-state
 // calls and the help texts.
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "value_support.hpp"
@@ -26,6 +25,39 @@ class ValueTest : public numbervalue::BoxTest {
   h_box *box(const char *cls, const Entries &entries = {}) {
     return make("b" + std::to_string(++count_), cls, entries);
   }
+  // A box from "CLASS @NAME ATOM ... @NAME ATOM ...".
+  h_box *box_from(const std::string &spec) {
+    const std::vector<h_atom> atoms = host::parse_atoms(spec);
+    Entries entries;
+    for (size_t i = 1; i < atoms.size(); ++i) {
+      const std::string word = text(atoms[i]);
+      if (atoms[i].a_type == ATOM_SYM && word[0] == '@')
+        entries.push_back({word.substr(1), {}});
+      else if (!entries.empty())
+        entries.back().second.push_back(atoms[i]);
+    }
+    return box(text(atoms[0]).c_str(), entries);
+  }
+  // Runs steps separated by "; ": "@NAME ATOM ..." sets an attribute, "setvalueof
+  // ATOM ..." makes the parameter-state call, anything else is a message.
+  void run(h_box *b, const std::string &steps) {
+    size_t start = 0;
+    while (start < steps.size()) {
+      size_t end = steps.find("; ", start);
+      if (end == std::string::npos) end = steps.size();
+      std::vector<h_atom> atoms = host::parse_atoms(steps.substr(start, end - start));
+      start = end + 2;
+      if (atoms.empty()) continue;
+      const std::string head = text(atoms[0]);
+      atoms.erase(atoms.begin());
+      if (head[0] == '@')
+        setattr(b, head.c_str() + 1, atoms);
+      else if (head == "setvalueof")
+        setvalueof(b, atoms);
+      else
+        send(b, head.c_str(), atoms);
+    }
+  }
   void setvalueof(h_box *b, std::vector<h_atom> atoms) {
     method<h_box_setvalueof_method>(b, "setvalueof")(b, static_cast<int64_t>(atoms.size()),
                                                      atoms.data());
@@ -39,270 +71,73 @@ class ValueTest : public numbervalue::BoxTest {
     return s;
   }
   std::string value(h_box *b) { return text(record(b)->value); }
+  std::string sent_text() {
+    std::string s;
+    for (const std::string &line : sent) s += (s.empty() ? "" : " | ") + line;
+    return s;
+  }
 
  private:
   int count_ = 0;
 };
 
-// Each case: a new box, unrecorded steps that bring it into shape, then the step under
-// test with what it must notify, redraw, send and leave as the value.
+// Each case: a new box, unrecorded steps that bring it into shape, then the steps under
+// test with what they must notify, redraw, send and leave as the value.
 struct StoreCase {
-  const char *name;
-  const char *cls;
-  Entries entries;
-  std::function<void(h_box *)> before;
-  std::function<void(h_box *)> act;
+  const char *box;
+  const char *before;
+  const char *act;
   int modified;
   int redraws;
-  std::vector<std::string> sent;
-  std::string value;
+  const char *sent;
+  const char *value;
 };
 
+// clang-format off
+const StoreCase kStoreCases[] = {
+  // box, steps before, steps under test, notifications, redraws, sent, value
+  {"number",                        "",           "int 7",           1, 1, "0: int 7",      "7"},
+  {"number",                        "int 7",      "int 7",           1, 0, "0: int 7",      "7"},
+  {"number @minimum 10 @maximum 5", "",           "int 7",           1, 0, "0: int 5",      "5"},
+  {"floatbox",                      "",           "int 3",           1, 1, "0: float 3.0",  "3.0"},
+  {"number",                        "",           "float -2.7",      1, 1, "0: int -2",     "-2"},
+  {"floatbox",                      "",           "float 2.5",       1, 1, "0: float 2.5",  "2.5"},
+  {"floatbox",                      "",           "float -0.0",      1, 0, "0: float -0.0", "-0.0"},
+  {"floatbox",                      "float inf",  "float inf",       1, 1, "0: float inf",  "inf"},
+  {"floatbox",                      "float -inf", "float -inf",      1, 1, "0: float -inf", "-inf"},
+  {"floatbox @maximum -1",          "",           "float nan",       1, 1, "0: float nan",  "nan"},
+  {"number",                        "",           "set 42",          1, 1, "",              "42"},
+  {"number",                        "int 4",      "set",             0, 0, "",              "4"},
+  {"floatbox",                      "",           "set 0.5",         1, 1, "",              "0.5"},
+  {"number",                        "int 4",      "bang",            0, 0, "0: int 4",      "4"},
+  {"number",                        "",           "setvalueof 9",    0, 1, "0: int 9",      "9"},
+  {"floatbox",                      "",           "setvalueof 0.5",  0, 1, "0: float 0.5",  "0.5"},
+  {"number @maximum 10",            "",           "setvalueof 50",   0, 1, "0: int 10",     "10"},
+  {"number",                        "int 4",      "setvalueof",      0, 0, "",              "4"},
+  {"number",                        "int 7",      "@maximum 20",     0, 0, "",              "7"},
+  {"number",                        "int 7",      "@maximum 5",      1, 1, "",              "5"},
+  {"floatbox",                      "float 0.5",  "@minimum 1.5",    1, 1, "",              "1.5"},
+  {"number @maximum 5",             "int 5",      "@maximum <none>", 0, 0, "",              "5"},
+  {"number @minimum 5",             "",           "@minimum \"\"",   0, 0, "",              "5"},
+  {"number",                        "int 7",      "@format 3",       1, 1, "",              "7"},
+  {"number",                        "int 7",      "@format 6",       2, 1, "",              "7.0"},
+  {"floatbox @minimum 0.5",         "float 2.5",  "@format 0",       2, 1, "",              "2"},
+  {"floatbox @minimum -5",          "float nan",  "@format 0",       2, 2, "",              "-5"},
+  {"number",                        "int 7",      "@format 0",       0, 0, "",              "7"},
+};
+// clang-format on
+
 TEST_F(ValueTest, stores_notify_redraw_and_send_as_each_routine_decides) {
-  auto send = [this](const char *msg, std::vector<h_atom> atoms) {
-    return [this, msg, atoms](h_box *b) { this->send(b, msg, atoms); };
-  };
-  auto attr = [this](const char *name, std::vector<h_atom> atoms) {
-    return [this, name, atoms](h_box *b) { setattr(b, name, atoms); };
-  };
-  const StoreCase cases[] = {
-      {"int changes the value",
-       "number",
-       {},
-       nullptr,
-       send("int", {along(7)}),
-       1,
-       1,
-       {"0: int 7"},
-       "7"},
-      {"int of the shown value does not redraw",
-       "number",
-       {},
-       send("int", {along(7)}),
-       send("int", {along(7)}),
-       1,
-       0,
-       {"0: int 7"},
-       "7"},
-      {"a maximum below the minimum wins",
-       "number",
-       {{"minimum", {along(10)}}, {"maximum", {along(5)}}},
-       nullptr,
-       send("int", {along(7)}),
-       1,
-       0,
-       {"0: int 5"},
-       "5"},
-      {"int on a float box stores a float",
-       "floatbox",
-       {},
-       nullptr,
-       send("int", {along(3)}),
-       1,
-       1,
-       {"0: float 3.0"},
-       "3.0"},
-      {"float on an integer box truncates",
-       "number",
-       {},
-       nullptr,
-       send("float", {afloat(-2.7)}),
-       1,
-       1,
-       {"0: int -2"},
-       "-2"},
-      {"float on a float box",
-       "floatbox",
-       {},
-       nullptr,
-       send("float", {afloat(2.5)}),
-       1,
-       1,
-       {"0: float 2.5"},
-       "2.5"},
-      {"negative zero over zero does not redraw",
-       "floatbox",
-       {},
-       nullptr,
-       send("float", {afloat(-0.0)}),
-       1,
-       0,
-       {"0: float -0.0"},
-       "-0.0"},
-      {"an infinity redraws at every store",
-       "floatbox",
-       {},
-       send("float", {afloat(kInf)}),
-       send("float", {afloat(kInf)}),
-       1,
-       1,
-       {"0: float inf"},
-       "inf"},
-      {"a NaN passes the limits and redraws",
-       "floatbox",
-       {{"minimum", {afloat(0.0)}}, {"maximum", {afloat(1.0)}}},
-       nullptr,
-       send("float", {afloat(kNaN)}),
-       1,
-       1,
-       {"0: float nan"},
-       "nan"},
-      {"set stores without output",
-       "number",
-       {},
-       nullptr,
-       send("set", {along(42)}),
-       1,
-       1,
-       {},
-       "42"},
-      {"set without atoms does nothing",
-       "number",
-       {},
-       send("int", {along(4)}),
-       send("set", {}),
-       0,
-       0,
-       {},
-       "4"},
-      {"set on a float box", "floatbox", {}, nullptr, send("set", {afloat(0.5)}), 1, 1, {}, "0.5"},
-      {"bang sends the stored value only",
-       "number",
-       {},
-       send("int", {along(4)}),
-       send("bang", {}),
-       0,
-       0,
-       {"0: int 4"},
-       "4"},
-      {"setvalueof outputs without notification",
-       "number",
-       {},
-       nullptr,
-       [this](h_box *b) { setvalueof(b, {along(9)}); },
-       0,
-       1,
-       {"0: int 9"},
-       "9"},
-      {"setvalueof on a float box",
-       "floatbox",
-       {},
-       nullptr,
-       [this](h_box *b) { setvalueof(b, {afloat(0.25)}); },
-       0,
-       1,
-       {"0: float 0.25"},
-       "0.25"},
-      {"setvalueof clips",
-       "number",
-       {{"maximum", {along(10)}}},
-       nullptr,
-       [this](h_box *b) { setvalueof(b, {along(50)}); },
-       0,
-       1,
-       {"0: int 10"},
-       "10"},
-      {"setvalueof without atoms does nothing",
-       "number",
-       {},
-       send("int", {along(4)}),
-       [this](h_box *b) { setvalueof(b, {}); },
-       0,
-       0,
-       {},
-       "4"},
-      {"a maximum the value respects",
-       "number",
-       {},
-       send("int", {along(7)}),
-       attr("maximum", {along(20)}),
-       0,
-       0,
-       {},
-       "7"},
-      {"a maximum below the value re-clips",
-       "number",
-       {},
-       send("int", {along(7)}),
-       attr("maximum", {along(5)}),
-       1,
-       1,
-       {},
-       "5"},
-      {"a minimum above the value re-clips",
-       "floatbox",
-       {},
-       send("float", {afloat(0.5)}),
-       attr("minimum", {afloat(1.5)}),
-       1,
-       1,
-       {},
-       "1.5"},
-      {"unsetting a limit keeps the value",
-       "number",
-       {{"maximum", {along(5)}}},
-       send("int", {along(5)}),
-       attr("maximum", {asym("<none>")}),
-       0,
-       0,
-       {},
-       "5"},
-      {"format within the integer mode",
-       "number",
-       {},
-       send("int", {along(7)}),
-       attr("format", {along(3)}),
-       1,
-       1,
-       {},
-       "7"},
-      {"format to the float mode",
-       "number",
-       {},
-       send("int", {along(7)}),
-       attr("format", {along(6)}),
-       2,
-       1,
-       {},
-       "7.0"},
-      {"format to the integer mode",
-       "floatbox",
-       {{"minimum", {afloat(0.5)}}},
-       send("float", {afloat(2.5)}),
-       attr("format", {along(0)}),
-       2,
-       1,
-       {},
-       "2"},
-      {"format to its own code",
-       "number",
-       {},
-       send("int", {along(7)}),
-       attr("format", {along(0)}),
-       0,
-       0,
-       {},
-       "7"},
-      {"a NaN is clipped once the mode is integer",
-       "floatbox",
-       {{"minimum", {afloat(-5.0)}}, {"maximum", {afloat(5.0)}}},
-       send("float", {afloat(kNaN)}),
-       attr("format", {along(0)}),
-       2,
-       2,
-       {},
-       "-5"},
-  };
-  for (const StoreCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    h_box *b = box(c.cls, c.entries);
+  for (const StoreCase &c : kStoreCases) {
+    SCOPED_TRACE(std::string(c.box) + " / " + c.before + " / " + c.act);
+    h_box *b = box_from(c.box);
     ASSERT_NE(b, nullptr);
-    if (c.before) c.before(b);
+    run(b, c.before);
     forget();
-    c.act(b);
+    run(b, c.act);
     EXPECT_EQ(modified, c.modified);
     EXPECT_EQ(redraws, c.redraws);
-    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(sent_text(), c.sent);
     EXPECT_EQ(value(b), c.value);
   }
 }

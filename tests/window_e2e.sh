@@ -3,6 +3,7 @@
 # X server, xdotool drags, clicks and types on its boxes, and the test checks what
 # boxhost printed, a screenshot's pixels, Ctrl+S and the exit status.
 # Usage: window_e2e.sh BOXHOST FIXTURE. Exits 77 (skipped) without Xvfb or xdotool.
+# With WINDOW_E2E_SHOT=FILE the screenshot is kept there.
 set -u
 boxhost=$1
 fixture=$2
@@ -45,19 +46,34 @@ for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$tmp/display")"
 export SDL_VIDEODRIVER=x11
 
-# Ctrl+S writes the opened file, so the window works on a copy.
-cp "$fixture" "$tmp/window.json"
-touch "$tmp/out" "$tmp/err"
-"$boxhost" --open "$tmp/window.json" --window > "$tmp/out" 2> "$tmp/err" &
-app_pid=$!
+# Starts boxhost's window on the copy of the fixture (Ctrl+S writes the opened file)
+# with the environment given, and finds the window.
+start_window() {
+  : > "$tmp/out"; : > "$tmp/err"
+  env "$@" "$boxhost" --open "$tmp/window.json" --window > "$tmp/out" 2> "$tmp/err" &
+  app_pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$app_pid" 2> /dev/null | head -n1)
+  [ -n "$wid" ] || fail "no window appeared"
+  sleep 0.5
+  xdotool windowfocus "$wid"
+}
 
-wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$app_pid" 2> /dev/null | head -n1)
-[ -n "$wid" ] || fail "no window appeared"
-sleep 0.5
-xdotool windowfocus "$wid"
+# Ctrl+Q closes the window; boxhost then ends with status 0.
+quit_window() {
+  xdotool key ctrl+q
+  for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+  if kill -0 "$app_pid" 2> /dev/null; then fail "boxhost did not end after Ctrl+Q"; fi
+  wait "$app_pid"
+  local status=$?
+  app_pid=
+  [ "$status" = 0 ] || fail "exit status $status"
+}
 
-# Window coordinates of a point of a box: the view shows the patcher unscaled.
+# Moves the pointer to window coordinates.
 at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.2; }
+
+cp "$fixture" "$tmp/window.json"
+start_window
 
 # Dragging box a up by 20 pixels raises it by 20; with shift held, by 2.
 at 40 32
@@ -94,9 +110,10 @@ if grep -q '^b\.0: int 5$' "$tmp/out"; then fail "typing reached a box without f
 # dark with light text in it.
 sleep 0.3
 import -window "$wid" "$tmp/shot.png" 2> /dev/null || fail "screenshot failed"
+[ -n "${WINDOW_E2E_SHOT:-}" ] && cp "$tmp/shot.png" "$WINDOW_E2E_SHOT"
 read -r width height < <(convert "$tmp/shot.png" -format '%w %h' info:)
-pixel() {
-  convert "$tmp/shot.png" -format \
+pixel() {  # pixel X Y [FILE]
+  convert "${3:-$tmp/shot.png}" -format \
     "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:
 }
 near() {  # near R G B ER EG EB: every channel within 3 of the expected one
@@ -113,18 +130,34 @@ brightest=$(convert "$tmp/shot.png" -crop "${width}x60+0+$((height - 60))" +repa
   -colorspace Gray -format '%[fx:int(255*maxima)]' info:)
 [ "$brightest" -ge 180 ] || fail "no text in the strip (brightest $brightest)"
 
-# Ctrl+S saves the opened file; Ctrl+Q closes the window and boxhost ends with 0.
+# Ctrl+S saves the opened file, which opens again.
 rm -f "$tmp/window.json"
 xdotool key ctrl+s
 wait_for "^saved $tmp/window.json\$" err
-[ -s "$tmp/window.json" ] || fail "Ctrl+S wrote nothing"
-xdotool key ctrl+q
-for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2> /dev/null; then fail "boxhost did not end after Ctrl+Q"; fi
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "exit status $status"
+quit_window
 "$boxhost" --open "$tmp/window.json" -e "get a bgcolor" > "$tmp/reopen" 2>&1 ||
   { cat "$tmp/reopen"; fail "the saved file does not open"; }
+
+# At two device pixels per patcher pixel the window doubles: boxes are drawn and hit
+# at twice their coordinates, and a drag of 20 window pixels moves 10 patcher pixels.
+cp "$fixture" "$tmp/window.json"
+start_window BOXHOST_WINDOW_SCALE=2
+at 80 64
+xdotool mousedown 1; sleep 0.2
+xdotool mousemove_relative -- 0 -20; sleep 0.2
+xdotool mouseup 1
+wait_for '^a\.0: int 10$' out
+at 80 184
+xdotool click 1; sleep 0.2
+xdotool type 3; xdotool key Return
+wait_for '^b\.0: int 3$' out
+sleep 0.3
+import -window "$wid" "$tmp/shot2.png" 2> /dev/null || fail "screenshot failed"
+[ -n "${WINDOW_E2E_SHOT:-}" ] && cp "$tmp/shot2.png" "${WINDOW_E2E_SHOT%.png}-2x.png"
+read -r w2 h2 < <(convert "$tmp/shot2.png" -format '%w %h' info:)
+[ "$w2" = $((2 * width)) ] && [ "$h2" = $((2 * height)) ] ||
+  fail "the window at scale 2 is ${w2}x${h2}, at scale 1 ${width}x${height}"
+read -r r g b < <(pixel 140 46 "$tmp/shot2.png")
+near "$r" "$g" "$b" 51 153 230 || fail "box a at (140,46) at scale 2 is $r $g $b"
+quit_window
 echo "ok"

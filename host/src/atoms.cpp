@@ -1,19 +1,24 @@
 // Atoms and host memory: setters and converting readers, room-making for accessors,
 // and the word rules that turn text into atoms (shared by boxhost, meta-attribute
 // texts and the tests).
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 #include "core.hpp"
 
 // ---- Host memory -------------------------------------------------------------------
 
-void *sysmem_newptr(size_t size) { return std::calloc(1, size ? size : 1); }
+void *sysmem_newptr(size_t size) {
+  return std::calloc(1, size ? size : 1);
+}
 
-void sysmem_freeptr(void *p) { std::free(p); }
+void sysmem_freeptr(void *p) {
+  std::free(p);
+}
 
 // ---- Atoms ---------------------------------------------------------------------------
 
@@ -72,7 +77,9 @@ void *atom_getobj(const h_atom *a) {
   return a->a_w.w_obj;
 }
 
-int64_t atom_gettype(const h_atom *a) { return a ? a->a_type : int64_t{ATOM_NOTHING}; }
+int64_t atom_gettype(const h_atom *a) {
+  return a ? a->a_type : int64_t{ATOM_NOTHING};
+}
 
 h_err atom_alloc(int64_t *ac, h_atom **av, char *alloc) {
   return atom_alloc_array(1, ac, av, alloc);
@@ -96,8 +103,12 @@ h_err atom_alloc_array(int64_t minsize, int64_t *ac, h_atom **av, char *alloc) {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // A long: optional sign, decimal digits, within the 64-bit range.
 bool read_long(const std::string &w, int64_t *out) {

@@ -80,11 +80,20 @@ std::vector<h_atom> atoms_from_format(const char *format, va_list ap) {
   for (const char *p = format ? format : ""; *p; ++p) {
     h_atom a;
     switch (*p) {
-      case 's': atom_setsym(&a, va_arg(ap, h_symbol *)); break;
-      case 'l': atom_setlong(&a, va_arg(ap, int64_t)); break;
-      case 'i': atom_setlong(&a, va_arg(ap, int)); break;
-      case 'f': atom_setfloat(&a, va_arg(ap, double)); break;
-      default: return out;  // an unknown letter ends the value
+      case 's':
+        atom_setsym(&a, va_arg(ap, h_symbol *));
+        break;
+      case 'l':
+        atom_setlong(&a, va_arg(ap, int64_t));
+        break;
+      case 'i':
+        atom_setlong(&a, va_arg(ap, int));
+        break;
+      case 'f':
+        atom_setfloat(&a, va_arg(ap, double));
+        break;
+      default:
+        return out;  // an unknown letter ends the value
     }
     out.push_back(a);
   }
@@ -125,7 +134,9 @@ int32_t *count_field(void *x, const h_attr *attr) {
   return reinterpret_cast<int32_t *>(static_cast<char *>(x) + attr->countoffset);
 }
 
-int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+int64_t clamp64(int64_t v, int64_t lo, int64_t hi) {
+  return v < lo ? lo : v > hi ? hi : v;
+}
 
 void read_field(void *x, const h_attr *attr, std::vector<h_atom> &out) {
   out.clear();
@@ -231,8 +242,10 @@ void apply_clip(const h_attr *attr, std::vector<h_atom> &atoms) {
     } else if (a.a_type == ATOM_FLOAT) {
       double &f = a.a_w.w_float;
       if (std::isnan(f)) {
-        if (attr->clip_usemin) f = attr->clip_min;
-        else if (attr->clip_usemax) f = attr->clip_max;
+        if (attr->clip_usemin)
+          f = attr->clip_min;
+        else if (attr->clip_usemax)
+          f = attr->clip_max;
         continue;
       }
       if (attr->clip_usemin && f < attr->clip_min) f = attr->clip_min;
@@ -298,8 +311,8 @@ h_attr *attribute_new(const char *name, h_symbol *type, int64_t flags, h_method 
   return make_attr(name, type, flags, getter, setter);
 }
 
-h_attr *attribute_new_format(const char *name, h_symbol *type, int64_t flags,
-                             const char *format, ...) {
+h_attr *attribute_new_format(const char *name, h_symbol *type, int64_t flags, const char *format,
+                             ...) {
   h_attr *a = make_attr(name, type, flags, nullptr, nullptr);
   if (!a) return nullptr;
   va_list ap;
@@ -309,7 +322,9 @@ h_attr *attribute_new_format(const char *name, h_symbol *type, int64_t flags,
   return a;
 }
 
-h_symbol *attr_getname(const h_attr *attr) { return attr ? attr->name : nullptr; }
+h_symbol *attr_getname(const h_attr *attr) {
+  return attr ? attr->name : nullptr;
+}
 
 h_err class_addattr(h_class *c, h_attr *attr) {
   if (!c || !is_attr(attr)) return H_ERR_INVALID_PTR;
@@ -327,7 +342,9 @@ h_err class_addattr(h_class *c, h_attr *attr) {
   return H_ERR_NONE;
 }
 
-h_attr *class_attr_get(h_class *c, h_symbol *name) { return find_attr(c, name); }
+h_attr *class_attr_get(h_class *c, h_symbol *name) {
+  return find_attr(c, name);
+}
 
 h_err class_attr_addattr_parse(h_class *c, const char *attrname, const char *meta, h_symbol *type,
                                int64_t flags, const char *text) {
@@ -337,8 +354,8 @@ h_err class_attr_addattr_parse(h_class *c, const char *attrname, const char *met
   return H_ERR_NONE;
 }
 
-h_err class_attr_addattr_format(h_class *c, const char *attrname, const char *meta,
-                                h_symbol *type, int64_t flags, const char *format, ...) {
+h_err class_attr_addattr_format(h_class *c, const char *attrname, const char *meta, h_symbol *type,
+                                int64_t flags, const char *format, ...) {
   h_attr *attr = attrname ? find_attr(c, gensym(attrname)) : nullptr;
   if (!attr || !meta || !*meta) return H_ERR_GENERIC;
   va_list ap;
@@ -511,9 +528,8 @@ h_err attr_set(void *x, h_attr *attr, int64_t ac, const h_atom *av) {
     listener().attr_changed(static_cast<h_box *>(x), changed->name);
   const MethodObject *notify = find_method(object_class(x), gensym("notify"));
   if (notify && notify->info.code == ARG_DIRECT)
-    reinterpret_cast<h_box_notify_method>(notify->info.fn)(x, changed->name,
-                                                           common().s_attr_modified, changed,
-                                                           changed);
+    reinterpret_cast<h_box_notify_method>(notify->info.fn)(
+        x, changed->name, common().s_attr_modified, changed, changed);
   return err;
 }
 

@@ -14,30 +14,30 @@
 
 // What the host keeps of one box (h_box::b_state): made by jbox_new, freed by jbox_free.
 struct h_boxstate {
-  h_rect rect = {0, 0, 50, 24};    // patching_rect: the box's rectangle in view 1
-  h_symbol *fontname = nullptr;    // the font family
-  double fontsize = 12;            // the font size in points
-  int64_t fontface = 0;            // bit 0 bold, bit 1 italic
-  h_symbol *style = nullptr;       // the style attribute (no effect on drawing)
-  h_textfield *textfield = nullptr;  // owned; null without BOX_FLAG_TEXTFIELD
-  int64_t flags = 0;               // BOX_FLAG_* given to jbox_new
-  bool ready = false;              // jbox_ready has run
-  bool marked = false;             // asked for a redraw not yet painted
-  bool dragdelta = false;          // drag-delta mode of the current mouse gesture
+  h_rect rect = {0, 0, 50, 24};            // patching_rect: the box's rectangle in view 1
+  h_symbol *fontname = nullptr;            // the font family
+  double fontsize = 12;                    // the font size in points
+  int64_t fontface = 0;                    // bit 0 bold, bit 1 italic
+  h_symbol *style = nullptr;               // the style attribute (no effect on drawing)
+  h_textfield *textfield = nullptr;        // owned; null without BOX_FLAG_TEXTFIELD
+  int64_t flags = 0;                       // BOX_FLAG_* given to jbox_new
+  bool ready = false;                      // jbox_ready has run
+  bool marked = false;                     // asked for a redraw not yet painted
+  bool dragdelta = false;                  // drag-delta mode of the current mouse gesture
   host::Patcher::Impl *patcher = nullptr;  // the patcher the box lives in (may be null)
-  h_symbol *classname = nullptr;   // the name the box was created under
-  int last_view = 0;               // the view of the last event involving it, 0 none
+  h_symbol *classname = nullptr;           // the name the box was created under
+  int last_view = 0;                       // the view of the last event involving it, 0 none
 };
 
 // A text field: a host object owned by its box.
 struct h_textfield {
   h_object ob;
   h_box *owner = nullptr;
-  std::string text;                 // the text shown, and edited by a view's editor
+  std::string text;                  // the text shown, and edited by a view's editor
   double margins[4] = {0, 0, 0, 0};  // left, top, right, bottom
   bool noactivate = false, editonclick = false, wordwrap = false, useellipsis = false,
        wantsreturn = false, wantstab = false, autoscroll = false;
-  h_view *editview = nullptr;       // the view whose editor edits it, or null
+  h_view *editview = nullptr;  // the view whose editor edits it, or null
 };
 
 // The C handle of a patcher (h_patcher): a host object that points back at it.
@@ -68,7 +68,7 @@ struct Patcher::Impl {
   h_patcher *handle = nullptr;
 
   Entry *entry_of(const h_box *box);
-  // Drops every reference the patcher and its views hold to BOX (it is going away).
+  // Drops every reference the patcher and every view hold to BOX (it is going away).
   void forget(h_box *box);
 };
 
@@ -100,6 +100,8 @@ bool textfield_flag_on(h_textfield *tf, h_symbol *name);
 bool is_patcher_handle(const void *p);
 // The view behind a C handle, or null.
 View *view_of(h_view *v);
+// Drops BOX from every view of every patcher (it is going away).
+void forget_in_views(h_box *box);
 // Marks BOX painted (its redraw request is served).
 void clear_mark(h_box *box);
 // True while ST is a state made by jbox_new and not yet released.
@@ -124,9 +126,9 @@ struct View::Impl {
   h_view *handle = nullptr;
   std::map<const h_box *, h_rect> rects;  // views other than 1: their own rectangles
   h_box *focus = nullptr;
-  h_box *edit = nullptr;        // the box whose text field this view's editor edits
-  size_t cursor = 0;            // the editor's cursor, a byte offset into the text
-  bool ending = false;          // an end of edit is running (enter may end it again)
+  h_box *edit = nullptr;           // the box whose text field this view's editor edits
+  size_t cursor = 0;               // the editor's cursor, a byte offset into the text
+  bool ending = false;             // an end of edit is running (enter may end it again)
   h_graphics *graphics = nullptr;  // the graphics of the paint in progress
   std::map<const h_box *, std::string> painted;  // last painted text per box
 

@@ -15,7 +15,9 @@ std::unordered_set<const h_boxstate *> &live_states() {
   return *s;
 }
 
-h_symbol *default_fontname() { return gensym(render::kDefaultFontFamily); }
+h_symbol *default_fontname() {
+  return gensym(render::kDefaultFontFamily);
+}
 
 // Frees the text field and the state record; the box no longer points at them.
 void destroy_state(h_boxstate *st) {
@@ -190,7 +192,9 @@ Creation &creation() {
   return c;
 }
 
-bool is_live_state(const h_boxstate *st) { return st && live_states().count(st) != 0; }
+bool is_live_state(const h_boxstate *st) {
+  return st && live_states().count(st) != 0;
+}
 
 void release_orphan_state(h_boxstate *st) {
   if (!is_live_state(st)) return;
@@ -221,8 +225,8 @@ h_err jbox_initclass(h_class *c, int64_t flags) {
   h_common_symbols &cs = common();
   c->is_box = true;
   add_box_attr(c, "patching_rect", cs.s_float64, get_rect, set_rect);
-  class_attr_addattr_format(c, "patching_rect", "default", cs.s_float64, 0, "ffff", 0.0, 0.0,
-                            50.0, 24.0);
+  class_attr_addattr_format(c, "patching_rect", "default", cs.s_float64, 0, "ffff", 0.0, 0.0, 50.0,
+                            24.0);
   if (flags & BOXCLASS_FLAG_FONTATTR) {
     add_box_attr(c, "fontname", cs.s_symbol, get_fontname, set_fontname);
     class_attr_addattr_format(c, "fontname", "default", cs.s_symbol, 0, "s", default_fontname());
@@ -265,7 +269,10 @@ void jbox_free(h_box *x) {
   using namespace host::detail;
   h_boxstate *st = box_state(x);
   if (!st) return;
-  if (st->patcher) st->patcher->forget(x);
+  if (st->patcher)
+    st->patcher->forget(x);
+  else
+    forget_in_views(x);
   free_outlets(x);
   x->b_state = nullptr;
   if (st->textfield) st->textfield->owner = nullptr;
@@ -332,8 +339,8 @@ h_err jbox_notify(h_box *x, h_symbol *s, h_symbol *msg, void *sender, void *data
   h_common_symbols &cs = common();
   if (msg != cs.s_attr_modified || !is_live_object(data)) return H_ERR_NONE;
   // The rectangle and the font change what the box looks like.
-  auto *name = static_cast<h_symbol *>(object_method_imp(data, cs.s_getname, nullptr, nullptr,
-                                                         nullptr, nullptr));
+  auto *name = static_cast<h_symbol *>(
+      object_method_imp(data, cs.s_getname, nullptr, nullptr, nullptr, nullptr));
   if (name == cs.s_patching_rect || name == cs.s_fontname || name == cs.s_fontsize ||
       name == cs.s_fontface)
     jbox_redraw(x);
@@ -364,7 +371,9 @@ int box_outlet_count(h_box *box) {
 }
 
 // A box's one inlet is its first inlet, the box itself.
-int box_inlet_count(h_box *box) { return detail::is_box(box) ? 1 : 0; }
+int box_inlet_count(h_box *box) {
+  return detail::is_box(box) ? 1 : 0;
+}
 
 h_symbol *box_classname(h_box *box) {
   h_boxstate *st = box_state(box);
@@ -372,7 +381,9 @@ h_symbol *box_classname(h_box *box) {
   return detail::is_box(box) ? object_classname(box) : nullptr;
 }
 
-h_class *box_class(h_box *box) { return detail::is_box(box) ? object_class(box) : nullptr; }
+h_class *box_class(h_box *box) {
+  return detail::is_box(box) ? object_class(box) : nullptr;
+}
 
 bool box_opaque(h_box *box) {
   char c = 0;
@@ -384,6 +395,8 @@ bool box_dragdelta(h_box *box) {
   return st && st->dragdelta;
 }
 
-h_textfield *box_textfield(h_box *box) { return jbox_get_textfield(box); }
+h_textfield *box_textfield(h_box *box) {
+  return jbox_get_textfield(box);
+}
 
 }  // namespace host

@@ -63,19 +63,19 @@ struct MethodObject {
 // A class: made by class_new for plug-ins, by host_class_new for host objects.
 struct h_class {
   h_symbol *name = nullptr;
-  int64_t size = 0;            // instance size in bytes (plug-in classes)
-  h_method newfn = nullptr;    // creation routine (an h_new_method)
-  h_method freefn = nullptr;   // free routine (an h_free_method), may be null
-  int64_t argcode = 0;         // argument-type code of the creation routine
-  int64_t flags = 0;           // the class's flags word (class_addflags)
-  bool is_box = false;         // set by jbox_initclass
-  bool registered = false;     // class_register has run
-  bool host_object = false;    // a class of host objects (host_class_new)
+  int64_t size = 0;                // instance size in bytes (plug-in classes)
+  h_method newfn = nullptr;        // creation routine (an h_new_method)
+  h_method freefn = nullptr;       // free routine (an h_free_method), may be null
+  int64_t argcode = 0;             // argument-type code of the creation routine
+  int64_t flags = 0;               // the class's flags word (class_addflags)
+  bool is_box = false;             // set by jbox_initclass
+  bool registered = false;         // class_register has run
+  bool host_object = false;        // a class of host objects (host_class_new)
   host::detail::HostClassOps ops;  // handlers of host object classes
-  std::vector<host::detail::MethodObject *> methods;     // registration order; owned
-  std::vector<h_attr *> attrs;                           // registration order; owned
-  std::vector<std::pair<h_symbol *, void *>> extras;     // class extras in order stored
-  std::vector<std::pair<h_symbol *, h_attr *>> sticky;   // meta name -> sticky attribute
+  std::vector<host::detail::MethodObject *> methods;    // registration order; owned
+  std::vector<h_attr *> attrs;                          // registration order; owned
+  std::vector<std::pair<h_symbol *, void *>> extras;    // class extras in order stored
+  std::vector<std::pair<h_symbol *, h_attr *>> sticky;  // meta name -> sticky attribute
 };
 
 // ---- Attributes ----------------------------------------------------------------------
@@ -88,16 +88,16 @@ struct h_class {
 struct h_attr {
   h_object ob;
   h_symbol *name = nullptr;
-  h_symbol *type = nullptr;      // one of the common table's type symbols
+  h_symbol *type = nullptr;  // one of the common table's type symbols
   int64_t flags = 0;
-  int64_t offset = -1;           // field offset; -1 for an attribute without field
-  int64_t size = 0;              // array items; 0 for a scalar
-  int64_t countoffset = 0;       // offset of the array's int32_t count field, 0 fixed
-  h_attr_getter getter = nullptr;  // null: read the field (or the constant)
-  h_attr_setter setter = nullptr;  // null: write the field
+  int64_t offset = -1;                // field offset; -1 for an attribute without field
+  int64_t size = 0;                   // array items; 0 for a scalar
+  int64_t countoffset = 0;            // offset of the array's int32_t count field, 0 fixed
+  h_attr_getter getter = nullptr;     // null: read the field (or the constant)
+  h_attr_setter setter = nullptr;     // null: write the field
   std::vector<host::MetaValue> meta;  // meta-attributes in the order first set
-  std::vector<h_atom> constant;  // the value of an attribute_new_format attribute
-  bool clip = false;             // clip filter (attr_addfilter_clip)
+  std::vector<h_atom> constant;       // the value of an attribute_new_format attribute
+  bool clip = false;                  // clip filter (attr_addfilter_clip)
   bool clip_usemin = false, clip_usemax = false;
   double clip_min = 0, clip_max = 0;
   h_attr *alias_of = nullptr;    // style alias: the attribute it stands for
@@ -113,9 +113,9 @@ namespace host::detail {
 // The host's record of every object (o_host): made by object_alloc and init_object,
 // dropped by object_free.
 struct ObjectData {
-  std::vector<h_symbol *> disabled;                      // attributes disabled here
-  std::vector<std::pair<h_symbol *, char>> char_flags;   // flags without an attribute
-  std::vector<host::MetaValue> attrs;                    // object_addattr_parse
+  std::vector<h_symbol *> disabled;                     // attributes disabled here
+  std::vector<std::pair<h_symbol *, char>> char_flags;  // flags without an attribute
+  std::vector<host::MetaValue> attrs;                   // object_addattr_parse
 };
 
 // A class of host objects named NAME (for messages only) with OPS. Owned by the host.
@@ -172,9 +172,9 @@ struct Connection {
 
 struct h_outlet {
   h_object *owner = nullptr;
-  h_outlet *next = nullptr;   // the next outlet to the right
-  bool bang_only = false;     // made by bangout
-  h_symbol *type = nullptr;   // the type given to outlet_new, null untyped
+  h_outlet *next = nullptr;                           // the next outlet to the right
+  bool bang_only = false;                             // made by bangout
+  h_symbol *type = nullptr;                           // the type given to outlet_new, null untyped
   std::vector<host::detail::Connection> connections;  // in the order connected
 };
 
@@ -204,7 +204,9 @@ void notify_modified(h_box *box);  // listener().modified when set
 // The common table, filled in (host::init does it).
 h_common_symbols &common();
 // The symbol of a message or attribute name written by a host file.
-inline h_symbol *sym(const char *text) { return gensym(text); }
+inline h_symbol *sym(const char *text) {
+  return gensym(text);
+}
 
 // Atoms of TEXT read for an attribute of TYPE (null: generic words): float64 makes every
 // number a float, char and long make every number a long, symbol makes every word a

@@ -15,10 +15,14 @@ int32_t _fpclass(double x) {
       std::memcpy(&bits, &x, sizeof bits);
       return (bits & (uint64_t{1} << 51)) ? FPCLASS_QNAN : FPCLASS_SNAN;
     }
-    case FP_INFINITE: return std::signbit(x) ? FPCLASS_NINF : FPCLASS_PINF;
-    case FP_ZERO: return std::signbit(x) ? FPCLASS_NZ : FPCLASS_PZ;
-    case FP_SUBNORMAL: return std::signbit(x) ? FPCLASS_ND : FPCLASS_PD;
-    default: return std::signbit(x) ? FPCLASS_NN : FPCLASS_PN;
+    case FP_INFINITE:
+      return std::signbit(x) ? FPCLASS_NINF : FPCLASS_PINF;
+    case FP_ZERO:
+      return std::signbit(x) ? FPCLASS_NZ : FPCLASS_PZ;
+    case FP_SUBNORMAL:
+      return std::signbit(x) ? FPCLASS_ND : FPCLASS_PD;
+    default:
+      return std::signbit(x) ? FPCLASS_NN : FPCLASS_PN;
   }
 }
 

@@ -45,7 +45,9 @@ bool is_obsolete(h_attr *attr) {
   return m && !m->value.empty() && atom_getlong(&m->value[0]) != 0;
 }
 
-bool is_alias(h_attr *attr) { return resolve_alias(attr) != attr; }
+bool is_alias(h_attr *attr) {
+  return resolve_alias(attr) != attr;
+}
 
 }  // namespace
 
@@ -113,7 +115,9 @@ h_err dictionary_getatoms(h_dictionary *d, h_symbol *key, int64_t *ac, h_atom **
   return H_ERR_NONE;
 }
 
-int64_t dictionary_haskey(h_dictionary *d, h_symbol *key) { return find_entry(d, key) ? 1 : 0; }
+int64_t dictionary_haskey(h_dictionary *d, h_symbol *key) {
+  return find_entry(d, key) ? 1 : 0;
+}
 
 int64_t dictionary_getentrycount(h_dictionary *d) {
   return is_dictionary(d) ? static_cast<int64_t>(d->entries.size()) : 0;
@@ -171,7 +175,9 @@ void dictionary_setlegacy(h_dictionary *d, int64_t legacy) {
   if (is_dictionary(d)) d->legacy = legacy != 0;
 }
 
-int64_t dictionary_islegacy(h_dictionary *d) { return is_dictionary(d) && d->legacy ? 1 : 0; }
+int64_t dictionary_islegacy(h_dictionary *d) {
+  return is_dictionary(d) && d->legacy ? 1 : 0;
+}
 
 h_err attr_dictionary_process(void *x, h_dictionary *d) {
   if (!is_live_object(x)) return H_ERR_INVALID_PTR;
@@ -188,7 +194,8 @@ h_err attr_dictionary_process(void *x, h_dictionary *d) {
     }
     if (is_alias(attr) || is_obsolete(attr)) continue;
     if (attr->style) {
-      const std::vector<h_atom> *style = default_style(attr->stylemap ? attr->stylemap : attr->name);
+      const std::vector<h_atom> *style =
+          default_style(attr->stylemap ? attr->stylemap : attr->name);
       if (style) {
         attr_set(x, attr, static_cast<int64_t>(style->size()), style->data());
         continue;

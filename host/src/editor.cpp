@@ -167,13 +167,17 @@ void View::commit(h_box *box, const std::string &text) {
   end_edit();
 }
 
-h_box *View::editing() { return impl_->edit; }
+h_box *View::editing() {
+  return impl_->edit;
+}
 
 std::string View::editor_text() {
   h_textfield *tf = detail::textfield_of(impl_->edit);
   return tf ? tf->text : std::string();
 }
 
-size_t View::editor_cursor() { return impl_->edit ? impl_->cursor : 0; }
+size_t View::editor_cursor() {
+  return impl_->edit ? impl_->cursor : 0;
+}
 
 }  // namespace host

@@ -203,5 +203,7 @@ bool subpixel_text() {
 #endif
 #endif
 #ifdef HOST_LEAK_CHECKED
-extern "C" HOST_API const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" HOST_API const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 #endif

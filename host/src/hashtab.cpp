@@ -7,11 +7,13 @@
 
 struct h_hashtab {
   int64_t flags = 0;
-  std::unordered_map<h_symbol *, size_t> index;         // key -> position in entries
+  std::unordered_map<h_symbol *, size_t> index;        // key -> position in entries
   std::vector<std::pair<h_symbol *, void *>> entries;  // in the order first stored
 };
 
-h_hashtab *hashtab_new(int64_t slotcount) { return new h_hashtab; }
+h_hashtab *hashtab_new(int64_t slotcount) {
+  return new h_hashtab;
+}
 
 void hashtab_flags(h_hashtab *t, int64_t flags) {
   if (t) t->flags = flags;

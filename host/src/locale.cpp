@@ -33,17 +33,39 @@ bool read_po_string(const std::string &line, size_t i, std::string &out, std::st
       if (i >= line.size()) return why = "unterminated string", false;
       const char e = line[i++];
       switch (e) {
-        case 'n': c = '\n'; break;
-        case 't': c = '\t'; break;
-        case 'r': c = '\r'; break;
-        case 'a': c = '\a'; break;
-        case 'b': c = '\b'; break;
-        case 'f': c = '\f'; break;
-        case 'v': c = '\v'; break;
-        case '\\': c = '\\'; break;
-        case '"': c = '"'; break;
-        case '?': c = '?'; break;
-        case '\'': c = '\''; break;
+        case 'n':
+          c = '\n';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case 'r':
+          c = '\r';
+          break;
+        case 'a':
+          c = '\a';
+          break;
+        case 'b':
+          c = '\b';
+          break;
+        case 'f':
+          c = '\f';
+          break;
+        case 'v':
+          c = '\v';
+          break;
+        case '\\':
+          c = '\\';
+          break;
+        case '"':
+          c = '"';
+          break;
+        case '?':
+          c = '?';
+          break;
+        case '\'':
+          c = '\'';
+          break;
         default:
           if (e >= '0' && e <= '7') {  // up to three octal digits
             int v = e - '0';
@@ -166,7 +188,9 @@ h_symbol *gensym_tr(const char *text) {
   return gensym(translate(key).c_str());
 }
 
-const char *str_tr(const char *text) { return gensym_tr(text)->s_name; }
+const char *str_tr(const char *text) {
+  return gensym_tr(text)->s_name;
+}
 
 namespace host {
 

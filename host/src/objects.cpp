@@ -52,7 +52,9 @@ ObjectData &object_data(void *x) {
   return *static_cast<ObjectData *>(o->o_host);
 }
 
-bool is_live_object(const void *x) { return x && live_objects().count(x) != 0; }
+bool is_live_object(const void *x) {
+  return x && live_objects().count(x) != 0;
+}
 
 bool is_box(const void *x) {
   if (!is_live_object(x)) return false;
@@ -115,8 +117,8 @@ using namespace host::detail;
 
 // ---- Classes -------------------------------------------------------------------------
 
-h_class *class_new(const char *name, h_method newfn, h_method freefn, int64_t size,
-                   h_method menufn, int64_t argcode) {
+h_class *class_new(const char *name, h_method newfn, h_method freefn, int64_t size, h_method menufn,
+                   int64_t argcode) {
   if (!name || !*name || !newfn || size < static_cast<int64_t>(sizeof(h_object))) return nullptr;
   auto *c = new h_class;
   c->name = gensym(name);
@@ -135,7 +137,9 @@ void class_addflags(h_class *c, int64_t flags) {
   if (c) c->flags |= flags;
 }
 
-int64_t class_getflags(const h_class *c) { return c ? c->flags : 0; }
+int64_t class_getflags(const h_class *c) {
+  return c ? c->flags : 0;
+}
 
 h_err class_addmethod(h_class *c, h_method m, const char *name, ...) {
   if (!c || !m || !name || !*name) return H_ERR_INVALID_PTR;
@@ -160,7 +164,9 @@ h_err class_addmethod(h_class *c, h_method m, const char *name, ...) {
   return H_ERR_NONE;
 }
 
-h_symbol *class_nameget(const h_class *c) { return c ? c->name : nullptr; }
+h_symbol *class_nameget(const h_class *c) {
+  return c ? c->name : nullptr;
+}
 
 void *class_extra_lookup(h_class *c, h_symbol *name) {
   if (!c || !name) return nullptr;
@@ -209,7 +215,9 @@ h_class *object_class(const void *x) {
   return x ? static_cast<const h_object *>(x)->o_class : nullptr;
 }
 
-h_symbol *object_classname(const void *x) { return class_nameget(object_class(x)); }
+h_symbol *object_classname(const void *x) {
+  return class_nameget(object_class(x));
+}
 
 h_err object_addattr_parse(void *x, const char *name, h_symbol *type, int64_t flags,
                            const char *text) {
@@ -230,8 +238,12 @@ h_err object_addattr_parse(void *x, const char *name, h_symbol *type, int64_t fl
 
 namespace {
 
-int64_t as_int(void *p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); }
-void *as_ptr(int64_t n) { return reinterpret_cast<void *>(static_cast<intptr_t>(n)); }
+int64_t as_int(void *p) {
+  return static_cast<int64_t>(reinterpret_cast<intptr_t>(p));
+}
+void *as_ptr(int64_t n) {
+  return reinterpret_cast<void *>(static_cast<intptr_t>(n));
+}
 
 // Direct (code 9) methods whose shapes the host knows, called through their exact types.
 void *call_direct(void *x, const host::MethodInfo &m, void *a, void *b, void *c, void *d) {
@@ -251,16 +263,16 @@ void *call_direct(void *x, const host::MethodInfo &m, void *a, void *b, void *c,
   } else if (name == "getvalueof") {
     if (!a || !b) return nullptr;
     return as_ptr(reinterpret_cast<h_box_getvalueof_method>(m.fn)(x, static_cast<int64_t *>(a),
-                                                                   static_cast<h_atom **>(b)));
+                                                                  static_cast<h_atom **>(b)));
   } else if (name == "setvalueof") {
-    return as_ptr(reinterpret_cast<h_box_setvalueof_method>(m.fn)(x, as_int(a),
-                                                                   static_cast<h_atom *>(b)));
+    return as_ptr(
+        reinterpret_cast<h_box_setvalueof_method>(m.fn)(x, as_int(a), static_cast<h_atom *>(b)));
   } else if (name == "oksize") {
     if (!a) return nullptr;
     return as_ptr(reinterpret_cast<h_box_oksize_method>(m.fn)(x, static_cast<h_rect *>(a)));
   } else if (name == "notify") {
     return as_ptr(reinterpret_cast<h_box_notify_method>(m.fn)(x, static_cast<h_symbol *>(a),
-                                                               static_cast<h_symbol *>(b), c, d));
+                                                              static_cast<h_symbol *>(b), c, d));
   }
   return nullptr;
 }
@@ -335,7 +347,9 @@ h_err object_notify(void *x, h_symbol *msg, void *data) {
 
 namespace host {
 
-void set_listener(Listener l) { detail::listener() = std::move(l); }
+void set_listener(Listener l) {
+  detail::listener() = std::move(l);
+}
 
 bool send_message(h_box *box, h_symbol *selector, int64_t ac, h_atom *av, std::string &error) {
   if (!is_live_object(box) || !selector) {

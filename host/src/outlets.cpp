@@ -32,8 +32,7 @@ struct DepthGuard {
 bool too_deep() {
   if (depth < kMaxDepth) return false;
   if (!overflow_reported) {
-    std::fputs("boxhost: stack overflow: a cord loop was cut after 256 nested messages\n",
-               stderr);
+    std::fputs("boxhost: stack overflow: a cord loop was cut after 256 nested messages\n", stderr);
     overflow_reported = true;
   }
   return true;
@@ -95,11 +94,17 @@ h_outlet *make_outlet(void *x, const char *type, bool bang_only) {
 
 }  // namespace
 
-h_outlet *outlet_new(void *x, const char *type) { return make_outlet(x, type, false); }
+h_outlet *outlet_new(void *x, const char *type) {
+  return make_outlet(x, type, false);
+}
 
-h_outlet *bangout(void *x) { return make_outlet(x, "bang", true); }
+h_outlet *bangout(void *x) {
+  return make_outlet(x, "bang", true);
+}
 
-void *outlet_bang(h_outlet *o) { return send(o, common().s_bang, 0, nullptr); }
+void *outlet_bang(h_outlet *o) {
+  return send(o, common().s_bang, 0, nullptr);
+}
 
 void *outlet_int(h_outlet *o, int64_t n) {
   if (o && o->bang_only) return outlet_bang(o);
@@ -121,7 +126,9 @@ void *outlet_anything(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
   return send(o, s, ac, ac ? av : nullptr);
 }
 
-h_outlet *outlet_next(const h_outlet *o) { return o ? o->next : nullptr; }
+h_outlet *outlet_next(const h_outlet *o) {
+  return o ? o->next : nullptr;
+}
 
 namespace host::detail {
 

@@ -9,7 +9,9 @@ namespace host {
 namespace detail {
 namespace {
 
-void patcher_destroy(void *self) { delete static_cast<h_patcher *>(self); }
+void patcher_destroy(void *self) {
+  delete static_cast<h_patcher *>(self);
+}
 
 h_class *patcher_class() {
   static h_class *c = [] {
@@ -25,7 +27,9 @@ h_class *box_class_named(h_symbol *name) {
   return name ? class_findbyname(common().s_box, name) : nullptr;
 }
 
-std::string name_of(h_symbol *s) { return s && s->s_name ? s->s_name : ""; }
+std::string name_of(h_symbol *s) {
+  return s && s->s_name ? s->s_name : "";
+}
 
 }  // namespace
 
@@ -43,8 +47,15 @@ Patcher::Impl::Entry *Patcher::Impl::entry_of(const h_box *box) {
 }
 
 void Patcher::Impl::forget(h_box *box) {
+  // A box freed without Patcher::remove leaves the patcher here.
+  auto it =
+      std::find_if(entries.begin(), entries.end(), [box](const Entry &e) { return e.box == box; });
+  if (it != entries.end()) {
+    if (it->dict) dictionary_free(it->dict);
+    entries.erase(it);
+  }
   std::erase_if(cords, [box](const Cord &c) { return c.from == box || c.to == box; });
-  for (auto &[n, v] : views) v->impl()->forget(box);
+  detail::forget_in_views(box);
 }
 
 Patcher::Patcher() : impl_(std::make_unique<Impl>()) {
@@ -113,8 +124,8 @@ h_dictionary *Patcher::build_legacy_dictionary(h_symbol *classname, int64_t ac, 
   return d;
 }
 
-h_box *Patcher::create_legacy(const std::string &id, h_symbol *classname, int64_t ac,
-                              h_atom *av, std::string &error) {
+h_box *Patcher::create_legacy(const std::string &id, h_symbol *classname, int64_t ac, h_atom *av,
+                              std::string &error) {
   h_class *c = detail::box_class_named(classname);
   if (!c) {
     error = "unknown class " + detail::name_of(classname);
@@ -228,7 +239,9 @@ bool Patcher::disconnect(h_box *from, int outlet, h_box *to, int inlet, std::str
   return true;
 }
 
-std::vector<Patcher::Cord> Patcher::cords() const { return impl_->cords; }
+std::vector<Patcher::Cord> Patcher::cords() const {
+  return impl_->cords;
+}
 
 View &Patcher::view(int n) {
   auto it = impl_->views.find(n);
@@ -239,13 +252,17 @@ View &Patcher::view(int n) {
   return v;
 }
 
-View &Patcher::current_view() { return view(impl_->current); }
+View &Patcher::current_view() {
+  return view(impl_->current);
+}
 
 void Patcher::set_current_view(int n) {
   view(n);
   impl_->current = n;
 }
 
-h_patcher *Patcher::handle() { return impl_->handle; }
+h_patcher *Patcher::handle() {
+  return impl_->handle;
+}
 
 }  // namespace host

@@ -21,7 +21,9 @@ std::map<std::string, void *> &loaded() {
 
 namespace host {
 
-void init() { detail::common(); }
+void init() {
+  detail::common();
+}
 
 bool load_plugin(const std::string &path, std::string &error) {
   init();

@@ -57,12 +57,18 @@ void binbuf_vinsert(void *buf, const char *types, ...) {
   va_start(ap, types);
   for (const char *p = types; *p; ++p) {
     h_atom a;
-    if (*p == 'o') atom_setobj(&a, va_arg(ap, void *));
-    else if (*p == 's') atom_setsym(&a, va_arg(ap, h_symbol *));
-    else if (*p == 'l') atom_setlong(&a, va_arg(ap, int64_t));
-    else if (*p == 'i') atom_setlong(&a, va_arg(ap, int));
-    else if (*p == 'f') atom_setfloat(&a, va_arg(ap, double));
-    else break;  // an unknown letter ends the record
+    if (*p == 'o')
+      atom_setobj(&a, va_arg(ap, void *));
+    else if (*p == 's')
+      atom_setsym(&a, va_arg(ap, h_symbol *));
+    else if (*p == 'l')
+      atom_setlong(&a, va_arg(ap, int64_t));
+    else if (*p == 'i')
+      atom_setlong(&a, va_arg(ap, int));
+    else if (*p == 'f')
+      atom_setfloat(&a, va_arg(ap, double));
+    else
+      break;  // an unknown letter ends the record
     record.push_back(a);
   }
   va_end(ap);

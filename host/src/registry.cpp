@@ -49,7 +49,9 @@ h_class *class_findbyname(h_symbol *name_space, h_symbol *name) {
 
 namespace host {
 
-std::vector<ClassEntry> registered_classes() { return entries(); }
+std::vector<ClassEntry> registered_classes() {
+  return entries();
+}
 
 std::vector<MethodInfo> class_methods(h_class *c) {
   std::vector<MethodInfo> out;

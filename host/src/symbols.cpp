@@ -80,7 +80,9 @@ h_symbol *gensym(const char *text) {
   return s;
 }
 
-h_common_symbols *common_symbols_gettable(void) { return &host::detail::common(); }
+h_common_symbols *common_symbols_gettable(void) {
+  return &host::detail::common();
+}
 
 namespace host::detail {
 

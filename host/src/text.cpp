@@ -5,6 +5,7 @@
 
 #include "host/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -35,16 +36,31 @@ using host::fonts::to_pango;
 // arithmetic in Pango units leaves such crumbs.
 constexpr double kEdgeSlack = 1e-6;
 
+// A size as given, with NaN and negatives as 0.
 double size_or_zero(double v) {
   return v > 0 ? v : 0;
-}  // NaN and negatives give 0
+}
 
+// Pango takes lengths as int; no box shows more than this many bytes.
+constexpr size_t kMaxTextBytes = size_t{1} << 20;
+
+// TEXT with invalid sequences replaced by U+FFFD, cut to kMaxTextBytes at a character
+// start.
 std::string valid_utf8(const char *text) {
   if (text == nullptr) return {};
-  if (g_utf8_validate(text, -1, nullptr)) return text;
-  gchar *fixed = g_utf8_make_valid(text, -1);
-  std::string s(fixed);
-  g_free(fixed);
+  std::string s;
+  if (g_utf8_validate(text, -1, nullptr)) {
+    s = text;
+  } else {
+    gchar *fixed = g_utf8_make_valid(text, -1);
+    s = fixed;
+    g_free(fixed);
+  }
+  if (s.size() > kMaxTextBytes) {
+    size_t end = kMaxTextBytes;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    s.resize(end);
+  }
   return s;
 }
 
@@ -300,7 +316,7 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, con
   // the same repair of invalid UTF-8 that the text went through.
   if (cursor > text.size()) cursor = text.size();
   while (cursor > 0 && (static_cast<unsigned char>(text[cursor]) & 0xC0) == 0x80) --cursor;
-  const size_t index = valid_utf8(text.substr(0, cursor).c_str()).size();
+  const size_t index = std::min(valid_utf8(text.substr(0, cursor).c_str()).size(), s.l.text.size());
   PangoRectangle strong;
   pango_layout_get_cursor_pos(s.l.layout, static_cast<int>(index), &strong, nullptr);
   const double cx = from_pango(strong.x);

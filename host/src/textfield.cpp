@@ -36,7 +36,9 @@ void *textfield_getobj(void *self, h_symbol *name) {
   return nullptr;
 }
 
-void textfield_destroy(void *self) { delete static_cast<h_textfield *>(self); }
+void textfield_destroy(void *self) {
+  delete static_cast<h_textfield *>(self);
+}
 
 h_class *textfield_class() {
   static h_class *c = [] {
@@ -81,7 +83,9 @@ void textfield_settext(h_textfield *tf, const char *text) {
   }
 }
 
-h_textfield *textfield_checked(void *p) { return as_textfield(p); }
+h_textfield *textfield_checked(void *p) {
+  return as_textfield(p);
+}
 
 bool textfield_flag_on(h_textfield *tf, h_symbol *name) {
   char c = 0;
@@ -97,14 +101,14 @@ static h_textfield *as_textfield_checked(h_textfield *tf) {
 
 // ---- The C API ---------------------------------------------------------------------------
 
-#define TF_SETTER(fn, field)                                \
-  void fn(h_textfield *tf, int64_t on) {                    \
+#define TF_SETTER(fn, field)                                           \
+  void fn(h_textfield *tf, int64_t on) {                               \
     if (h_textfield *t = as_textfield_checked(tf)) t->field = on != 0; \
   }
-#define TF_GETTER(fn, field)                              \
-  int64_t fn(h_textfield *tf) {                           \
-    h_textfield *t = as_textfield_checked(tf);            \
-    return t && t->field ? 1 : 0;                         \
+#define TF_GETTER(fn, field)                   \
+  int64_t fn(h_textfield *tf) {                \
+    h_textfield *t = as_textfield_checked(tf); \
+    return t && t->field ? 1 : 0;              \
   }
 
 TF_SETTER(textfield_set_noactivate, noactivate)
@@ -128,7 +132,8 @@ void textfield_set_textmargins(h_textfield *tf, double left, double top, double 
   if (!t) return;
   const double given[4] = {left, top, right, bottom};
   // Margins are sizes: a negative or non-finite one counts as none.
-  for (int i = 0; i < 4; ++i) t->margins[i] = std::isfinite(given[i]) && given[i] > 0 ? given[i] : 0;
+  for (int i = 0; i < 4; ++i)
+    t->margins[i] = std::isfinite(given[i]) && given[i] > 0 ? given[i] : 0;
 }
 
 void textfield_get_textmargins(h_textfield *tf, double *left, double *top, double *right,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
 #include "box_state.hpp"
 #include "render.hpp"
@@ -20,7 +21,15 @@ namespace {
 void *view_imp(void *self, h_symbol *s, void *a, void *b, void *, void *);
 h_err view_typed(void *self, h_symbol *s, int64_t, h_atom *);
 void *view_getobj(void *self, h_symbol *name);
-void view_destroy(void *self) { delete static_cast<h_view *>(self); }
+void view_destroy(void *self) {
+  delete static_cast<h_view *>(self);
+}
+
+// Every live view, so that a box going away is forgotten by all of them.
+std::unordered_set<View::Impl *> &live_views() {
+  static auto *s = new std::unordered_set<View::Impl *>;
+  return *s;
+}
 
 h_class *view_class() {
   static h_class *c = [] {
@@ -93,6 +102,7 @@ void paint_at(View &view, h_box *box, cairo_t *cr, double scale) {
   if (!st) return;
   View::Impl &v = *view.impl();
   const h_rect r = view.rect(box);
+  v.touch(box);
   std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
   h_graphics *outer = v.graphics;
   v.graphics = g.get();
@@ -159,7 +169,13 @@ double port_x(int index, int count, double width) {
 
 }  // namespace
 
-View *view_of(h_view *v) { return live_view(v); }
+View *view_of(h_view *v) {
+  return live_view(v);
+}
+
+void forget_in_views(h_box *box) {
+  for (View::Impl *v : live_views()) v->forget(box);
+}
 
 }  // namespace detail
 
@@ -186,17 +202,23 @@ View::View(Patcher &p, int number) : impl_(std::make_unique<Impl>(p)) {
   impl_->handle = new h_view;
   detail::init_object(&impl_->handle->ob, detail::view_class());
   impl_->handle->view = this;
+  detail::live_views().insert(impl_.get());
 }
 
 View::~View() {
+  detail::live_views().erase(impl_.get());
   if (h_textfield *tf = detail::textfield_of(impl_->edit)) tf->editview = nullptr;
   impl_->handle->view = nullptr;
   object_free(impl_->handle);
 }
 
-int View::number() const { return impl_->number; }
+int View::number() const {
+  return impl_->number;
+}
 
-h_view *View::handle() { return impl_->handle; }
+h_view *View::handle() {
+  return impl_->handle;
+}
 
 h_rect View::rect(h_box *box) {
   h_boxstate *st = detail::box_state(box);
@@ -239,9 +261,9 @@ h_rect View::propose_rect(h_box *box, h_rect r) {
 cairo_surface_t *View::paint_box(h_box *box, double scale) {
   scale = detail::sane_scale(scale);
   const h_rect r = rect(box);
-  cairo_surface_t *surface = cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, detail::device_pixels(r.width * scale),
-      detail::device_pixels(r.height * scale));
+  cairo_surface_t *surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, detail::device_pixels(r.width * scale),
+                                 detail::device_pixels(r.height * scale));
   if (!detail::box_state(box) || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     return surface;
   cairo_t *cr = cairo_create(surface);
@@ -353,7 +375,9 @@ void View::focus(h_box *box) {
     reinterpret_cast<h_box_focus_method>(fn)(box, impl_->handle);
 }
 
-h_box *View::focused() { return impl_->focus; }
+h_box *View::focused() {
+  return impl_->focus;
+}
 
 void View::key(h_box *box, int32_t keycode, int32_t mods, int32_t textchar) {
   if (!detail::box_state(box)) return;
@@ -362,7 +386,7 @@ void View::key(h_box *box, int32_t keycode, int32_t mods, int32_t textchar) {
     int64_t take = 1;
     if (h_method fn = detail::box_method(box, "keyfilter"))
       take = reinterpret_cast<h_box_keyfilter_method>(fn)(box, impl_->handle, &keycode, &mods,
-                                                           &textchar);
+                                                          &textchar);
     // The filter may have ended the edit itself (Tab, cancel).
     if (take && impl_->edit == box) detail::editor_key(*this, keycode, textchar);
     return;

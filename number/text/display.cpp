@@ -2,6 +2,7 @@
 // tostring method, the float, binary and note-name texts it is built from, and the
 // copy of that text into the box's text field. Every write is bounded by the size of
 // the buffer it goes into.
+#include <algorithm>
 #include <cstring>
 
 #include "number/routines.h"
@@ -36,9 +37,9 @@ void rolandtext(int64_t value, char *out) {
 // the convention where note 60 is C3 and 12 for the one where it is C4.
 void miditext(int64_t value, int32_t offset, char *out) {
   if (value < 0) {
-    host_sprintf(out, NUMBER_TEXT_MAX, "%s", "-");
+    std::memcpy(out, "-", 2);
   } else if (value > 127) {
-    host_sprintf(out, NUMBER_TEXT_MAX, "%s", "+");
+    std::memcpy(out, "+", 2);
   } else {
     number_notename(static_cast<int32_t>(value) + offset, out);
   }
@@ -57,12 +58,16 @@ extern "C" {
 
 void number_tostring(t_number *x, char *text, int64_t size) {
   if (!text || size <= 0) return;
-  char out[NUMBER_TEXT_MAX];
+  // Every text fits NUMBER_TEXT_MAX bytes: a buffer that large is written directly, a
+  // smaller one gets as much of the text as it holds.
+  char local[NUMBER_TEXT_MAX];
+  const bool direct = size >= NUMBER_TEXT_MAX;
+  char *out = direct ? text : local;
   out[0] = '\0';
   const int64_t n = x->value.a_w.w_long;
   switch (x->format) {
     case NUMBER_FORMAT_HEX:
-      host_sprintf(out, sizeof out, "%llX", static_cast<unsigned long long>(n));
+      host_sprintf(out, NUMBER_TEXT_MAX, "%llX", static_cast<unsigned long long>(n));
       break;
     case NUMBER_FORMAT_ROLAND:
       rolandtext(n, out);
@@ -80,10 +85,13 @@ void number_tostring(t_number *x, char *text, int64_t size) {
       number_floattext(x, out);
       break;
     default:
-      host_sprintf(out, sizeof out, "%lld", static_cast<long long>(n));
+      host_sprintf(out, NUMBER_TEXT_MAX, "%lld", static_cast<long long>(n));
       break;
   }
-  host_sprintf(text, static_cast<size_t>(size), "%s", out);
+  if (direct) return;
+  const size_t length = std::min(std::strlen(local), static_cast<size_t>(size - 1));
+  std::memcpy(text, local, length);
+  text[length] = '\0';
 }
 
 void number_formatfloat(double f, char *out, int32_t precision) {
@@ -149,17 +157,21 @@ void number_binarystring(uint64_t v, char *out) {
 void number_notename(int32_t note, char *out) {
   // The callers pass 0 to 139; anything else gets the MIDI formats' limit texts.
   if (note < 0 || note > 139) {
-    host_sprintf(out, NUMBER_TEXT_MAX, "%s", note < 0 ? "-" : "+");
+    std::memcpy(out, note < 0 ? "-" : "+", 2);
     return;
   }
   const int32_t octave = note / 12;
   const char *name = kNoteNames[note % 12];
+  size_t i = 0;
+  while (*name) out[i++] = *name++;
   // The octave shown is octave - 2: a single digit, or "-1" and "-2".
   if (octave >= 2) {
-    host_sprintf(out, NUMBER_TEXT_MAX, "%s%c", name, static_cast<char>('0' + octave - 2));
+    out[i++] = static_cast<char>('0' + octave - 2);
   } else {
-    host_sprintf(out, NUMBER_TEXT_MAX, "%s-%c", name, static_cast<char>('0' + 2 - octave));
+    out[i++] = '-';
+    out[i++] = static_cast<char>('0' + 2 - octave);
   }
+  out[i] = '\0';
 }
 
 void number_refreshtext(t_number *x) {

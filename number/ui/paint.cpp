@@ -12,6 +12,11 @@ constexpr double kTriangleLeft = 4;
 constexpr double kTriangleWidth = 6;
 constexpr double kTriangleHeight = 12;
 
+bool isedited(t_number *x) {
+  h_textfield *tf = jbox_get_textfield(x);
+  return tf && object_attr_getobj(tf, number_module.s_editview) != nullptr;
+}
+
 void drawtriangle(t_number *x, h_graphics *g, double height) {
   const double s = x->triscale;
   const double top = (height - kTriangleHeight * s) * 0.5;
@@ -45,7 +50,9 @@ void drawfloattext(t_number *x, h_view *view, h_graphics *g, const h_rgba *bg) {
 extern "C" {
 
 void number_paint(t_number *x, h_view *view) {
-  if (x->textdirty) {
+  // The editor edits the text field's own text: while an edit is open the text is the
+  // user's, and it is rebuilt at the first paint after the edit has ended.
+  if (x->textdirty && !isedited(x)) {
     number_refreshtext(x);
     x->textdirty = 0;
   }

@@ -76,7 +76,14 @@ HOST_API h_symbol *object_classname(const void *x);
  * knows the shape of the well-known direct methods ("tostring": buffer and size;
  * code-0 methods: nothing) and calls each through its exact type; for the host's
  * own objects (text fields, attributes, views) each selector is documented with its
- * object. A missing method answers null. */
+ * object. A missing method answers null.
+ * The arguments of plug-in methods, by code: 0 none; 1 A the integer (intptr_t);
+ * 2 A points to the double; 8 A the count (intptr_t), B the atoms. Direct methods:
+ * "tostring" A buffer, B size; "enter" none; "focusgained"/"focuslost" A view;
+ * "assist" A box, B kind, C index, D buffer of ASSIST_TEXT_MAX; "getvalueof" A
+ * int64_t *, B h_atom **; "setvalueof" A count, B atoms; "oksize" A h_rect *;
+ * "notify" A s, B msg, C sender, D data (integer results come back as intptr_t).
+ * Any other direct method answers null without being called. */
 HOST_API void *object_method_imp(void *x, h_symbol *s, void *a, void *b, void *c, void *d);
 
 /* Sends message S with atoms to X as the host sends messages: a code-0 method gets
