@@ -103,14 +103,16 @@ inline void *minbox_new(h_symbol *, int16_t ac, h_atom *av) {
   return x;
 }
 
-inline void minbox_free(MinBox *x) { jbox_free(&x->box); }
+inline void minbox_free(MinBox *x) {
+  jbox_free(&x->box);
+}
 
 // Registers the class "benchmin" in the box name space, once per process.
 inline void register_minbox() {
   if (minbox_class()) return;
-  h_class *c = class_new("benchmin", reinterpret_cast<h_method>(minbox_new),
-                         reinterpret_cast<h_method>(minbox_free), sizeof(MinBox), nullptr,
-                         ARG_ATOMS);
+  h_class *c =
+      class_new("benchmin", reinterpret_cast<h_method>(minbox_new),
+                reinterpret_cast<h_method>(minbox_free), sizeof(MinBox), nullptr, ARG_ATOMS);
   class_addflags(c, CLASS_FLAG_NEWDICTIONARY);
   jbox_initclass(c, 0);
   class_addmethod(c, reinterpret_cast<h_method>(minbox_int), "int", ARG_LONG, 0);

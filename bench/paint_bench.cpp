@@ -13,11 +13,14 @@ constexpr int kWidth = 50;
 constexpr int kHeight = 24;
 
 direct::Entries boxentries(double x, double y) {
-  return {{"patching_rect",
-           {direct::afloat(x), direct::afloat(y), direct::afloat(kWidth), direct::afloat(kHeight)}}};
+  return {
+      {"patching_rect",
+       {direct::afloat(x), direct::afloat(y), direct::afloat(kWidth), direct::afloat(kHeight)}}};
 }
 
-host::View &view() { return direct::patcher().current_view(); }
+host::View &view() {
+  return direct::patcher().current_view();
+}
 
 // Paints BOX once per iteration, its value changing each time through the "set" path
 // that marks its text for rebuilding.

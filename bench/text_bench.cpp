@@ -131,8 +131,8 @@ const bool registered = [] {
   for (int format = 0; format < NUMBER_FORMAT_COUNT; ++format) {
     const std::string name = kFormatNames[format];
     benchmark::RegisterBenchmark(("text/tostring/" + name).c_str(), tostring, format);
-    benchmark::RegisterBenchmark(("text/tostring/" + name + "/baseline").c_str(),
-                                 tostring_baseline, format);
+    benchmark::RegisterBenchmark(("text/tostring/" + name + "/baseline").c_str(), tostring_baseline,
+                                 format);
     benchmark::RegisterBenchmark(("text/parsetext/" + name).c_str(), parsetext, format);
     benchmark::RegisterBenchmark(("text/parsetext/" + name + "/baseline").c_str(),
                                  parsetext_baseline, format);

@@ -1,6 +1,9 @@
-// The number class as the host sees it after load: its registration, message table,
-// attribute table with meta-attributes, filters, aliases and accessors, the properties
-// resource in the plug-in file, and creation and destruction of boxes.
+// The number class as the host sees it after load, and the boxes it makes.
+// Sections:
+//   registration: the class names, the message table, the properties resource
+//   attribute table: types, meta-attributes, order, enumeration, legacy defaults
+//   attributes on boxes: filters, older names, obsolete colours, realclass, margins
+//   creation and destruction: modes, text field, initial value, outlets, focus task
 #include <elf.h>
 
 #include <cstring>
@@ -18,6 +21,8 @@ using numbervalue::text;
 using support::afloat;
 using support::along;
 using support::asym;
+
+// ---- registration ----
 
 h_class *number_class() {
   support::load_number_plugin();
@@ -112,6 +117,8 @@ TEST(ClassTest, properties_resource_marks_the_plugin_a_factory_external) {
   ASSERT_TRUE(json.is_object());
   EXPECT_EQ(json, nlohmann::json({{"q7rfactoryexternal", "yes"}}));
 }
+
+// ---- attribute table ----
 
 // One row of the attribute table: the type ("float64 4" for a colour; empty where the
 // type is the host's or an alias's), the meta-attributes set ("name=value; ..."), and
@@ -272,6 +279,8 @@ TEST(ClassTest, legacy_defaults_table_names_the_four_colours) {
     EXPECT_EQ(v, gensym(name));
   }
 }
+
+// ---- attributes on boxes ----
 
 class ClassBoxTest : public numbervalue::BoxTest {};
 

@@ -59,9 +59,8 @@ TEST_F(KeyboardTest, editor_takes_only_the_characters_of_the_format) {
     const char *text;
   };
   const Row rows[] = {
-      {0, "12.5a-", "125-"},    {1, "1g#F.e", "1Fe"},       {2, "1-0982", "182"},
-      {3, "10-12", "10-1"},     {4, "C#3.h", "C#3"},        {5, "g#-1x", "g#-1"},
-      {6, "1.5e-3x#", "1.5e-3"},
+      {0, "12.5a-", "125-"}, {1, "1g#F.e", "1Fe"}, {2, "1-0982", "182"},      {3, "10-12", "10-1"},
+      {4, "C#3.h", "C#3"},   {5, "g#-1x", "g#-1"}, {6, "1.5e-3x#", "1.5e-3"},
   };
   for (const Row &row : rows) {
     h_box *b = box(row.format);

@@ -62,12 +62,9 @@ TEST_F(MouseTest, fractions_of_a_pixel_add_up) {
     int64_t value;
   };
   const Row rows[] = {
-      {{-5, -5}, MOD_SHIFT, 1},             // fine mode: ten pixels make a unit
-      {{-9}, MOD_SHIFT, 0},
-      {{-0.4, -0.4, -0.4}, 0, 1},
-      {{-0.6, 0.3, -0.6, -0.6}, 0, 1},
-      {{-25}, MOD_SHIFT, 2},
-      {{2.5, 2.5}, 0, -5},
+      {{-5, -5}, MOD_SHIFT, 1},  // fine mode: ten pixels make a unit
+      {{-9}, MOD_SHIFT, 0},     {{-0.4, -0.4, -0.4}, 0, 1}, {{-0.6, 0.3, -0.6, -0.6}, 0, 1},
+      {{-25}, MOD_SHIFT, 2},    {{2.5, 2.5}, 0, -5},
   };
   for (const Row &row : rows) {
     h_box *b = box("number");
@@ -188,13 +185,13 @@ TEST_F(MouseTest, float_step_follows_the_clicked_character) {
   };
   const double step6 = 0.1 * 0.1 * 0.1 * 0.1 * 0.1 * 0.1;
   const Row rows[] = {
-      {0, 1.25, "1.250000", -1, 1.0, 0},            // integer part
-      {0, 1.25, "1.250000", -2, 1.0, 0},            // the point
+      {0, 1.25, "1.250000", -1, 1.0, 0},  // integer part
+      {0, 1.25, "1.250000", -2, 1.0, 0},  // the point
       {0, 1.25, "1.250000", -3, 0.1, 1},
-      {0, 1.25, "1.250000", 240, step6, 6},        // right of the text: the last digit
-      {0, 1.25, "1.250000", 2, 1.0, 0},             // left of the text
-      {3, 2.5, "2.500", -1, 1.0, 0},                // decimals set: integer part
-      {3, 2.5, "2.500", -4, 0.1 * 0.1, 3},          // decimals set: kept
+      {0, 1.25, "1.250000", 240, step6, 6},             // right of the text: the last digit
+      {0, 1.25, "1.250000", 2, 1.0, 0},                 // left of the text
+      {3, 2.5, "2.500", -1, 1.0, 0},                    // decimals set: integer part
+      {3, 2.5, "2.500", -4, 0.1 * 0.1, 3},              // decimals set: kept
       {20, 2.5, "2.50000000000000000000", 240, 0, 20},  // step checked below
   };
   for (const Row &row : rows) {

@@ -13,7 +13,9 @@
 namespace numberui {
 
 // The box's own record: the tests read the value and flags the box keeps.
-inline t_number *record(h_box *box) { return reinterpret_cast<t_number *>(box); }
+inline t_number *record(h_box *box) {
+  return reinterpret_cast<t_number *>(box);
+}
 
 // A double in the shortest text that reads back the same, with ".0" after a whole
 // number (as boxhost prints floats).

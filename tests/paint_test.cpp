@@ -31,7 +31,8 @@ class PaintTest : public numberui::BoxTest {
  protected:
   // A 50 by 24 box with a red background, a blue triangle and a green one with focus.
   // Its text is red too, so that only the background and the triangle show.
-  h_box *coloured(const char *cls, std::vector<std::pair<std::string, std::vector<h_atom>>> more = {}) {
+  h_box *coloured(const char *cls,
+                  std::vector<std::pair<std::string, std::vector<h_atom>>> more = {}) {
     std::vector<std::pair<std::string, std::vector<h_atom>>> entries = {
         {"patching_rect", {afloat(0), afloat(0), afloat(50), afloat(24)}},
         {"bgcolor", {afloat(1), afloat(0), afloat(0), afloat(1)}},
@@ -73,10 +74,10 @@ TEST_F(PaintTest, triangle_geometry_follows_triscale) {
     bool covered;
   };
   const Row rows[] = {
-      {1, 5, 12, true},   {1, 8, 12, true},   {1, 4, 8, true},    {1, 4, 15, true},
-      {1, 3, 12, false},  {1, 11, 12, false}, {1, 5, 4, false},   {1, 5, 19, false},
-      {1, 9, 7, false},   {2, 14, 12, true},  {2, 4, 2, true},    {2, 4, 21, true},
-      {2, 17, 12, false}, {0, 4, 12, false},  {0, 5, 12, false},  {0.5, 5, 12, true},
+      {1, 5, 12, true},    {1, 8, 12, true},   {1, 4, 8, true},   {1, 4, 15, true},
+      {1, 3, 12, false},   {1, 11, 12, false}, {1, 5, 4, false},  {1, 5, 19, false},
+      {1, 9, 7, false},    {2, 14, 12, true},  {2, 4, 2, true},   {2, 4, 21, true},
+      {2, 17, 12, false},  {0, 4, 12, false},  {0, 5, 12, false}, {0.5, 5, 12, true},
       {0.5, 8, 12, false},
   };
   h_box *b = coloured("number");

@@ -2,11 +2,12 @@
 // default, label, category and meta-attributes, the aliases and obsolete names kept
 // for older patchers, the class's legacy defaults, and the accessors that belong to
 // the table itself (realclass, the obsolete highlight colours, the triangle and its
-// scale, which set the text field's left margin).
+// scale, which set the text field's left margin). The format attribute, registered
+// last, is here too.
 #include <cmath>
 #include <cstddef>
 
-#include "number/class/exact.hpp"
+#include "number/class/registration.hpp"
 #include "number/routines.h"
 
 namespace {
@@ -331,4 +332,23 @@ void number_initattrs(h_class *c) {
   number_obsolete(c, "htextcolor");
 
   number_metasym(c, cs->s_style->s_name, "introduced", gensym(str_tr("7.0.0")));
+}
+
+// The display format code, whose setter switches between the integer and float modes.
+void number_initformat(h_class *c) {
+  const h_common_symbols *cs = number_module.common;
+  number_fieldattr(c, "format", cs->s_long, offsetof(t_number, format));
+  class_attr_addattr_parse(c, "format", "default", nullptr, 0, "0");
+  number_metalong(c, "format", "save", "1");
+  number_metalong(c, "format", "paint", "1");
+  number_metaword(c, "format", "style", "enumindex");
+  class_attr_addattr_format(c, "format", "enumvals", cs->s_atom, 0, "sssssss",
+                            gensym_tr("Decimal (Integer)"), gensym_tr("Hex"),
+                            gensym_tr("Roland Octal"), gensym_tr("Binary"), gensym_tr("MIDI"),
+                            gensym_tr("MIDI (C4)"), gensym_tr("Decimal (Floating-Point)"));
+  number_clip(c, "format", 0.0, 6.0);
+  number_label(c, "format", "Display Format");
+  number_metasym(c, "format", "category", gensym(str_tr("Appearance")));
+  number_setaccessors(c, "format", nullptr, number_exact<number_setformat>());
+  number_metalong(c, "format", "basic", "1");
 }

@@ -1,7 +1,7 @@
 // Creation and destruction of a number box: choosing integer or float mode, building
 // the box header, outlets, text field and deferred focus task, applying the saved
 // settings of the creation dictionary, and the focus task itself.
-#include "number/class/exact.hpp"
+#include "number/class/registration.hpp"
 #include "number/routines.h"
 
 namespace {
@@ -43,10 +43,11 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
   x->hasfocus = 0;
   x->dragging = 0;
 
-  // A saved float format makes a float box whatever the name.
+  // A saved float format makes a float box whatever the name. A saved code above 6 is
+  // clipped to 6 when the attribute is applied, so it makes a float box too.
   int64_t format = 0;
   if (dictionary_getlong(d, number_module.s_format, &format) == H_ERR_NONE &&
-      format == NUMBER_FORMAT_FLOAT)
+      format >= NUMBER_FORMAT_FLOAT)
     isfloat = true;
   // The limit setters choose the limits' type by this tag while the saved settings
   // are applied, before the mode is set.

@@ -3,7 +3,7 @@
 // and the properties resource that the host reads from the plug-in file.
 #include <cstddef>
 
-#include "number/class/exact.hpp"
+#include "number/class/registration.hpp"
 #include "number/routines.h"
 
 t_number_module number_module;
@@ -101,34 +101,6 @@ void number_markundocumented(h_class *c, const char *name) {
   if (hashtab_lookup(static_cast<h_hashtab *>(methods), gensym(name), &m) != H_ERR_NONE || !m)
     return;
   object_addattr_parse(m, "undocumented", number_module.common->s_long, 0, "1");
-}
-
-// The format attribute: the display format code, whose setter switches the mode.
-void number_initformat(h_class *c) {
-  const h_common_symbols *cs = number_module.common;
-  class_addattr(
-      c, attr_offset_new("format", cs->s_long, 0, nullptr, nullptr, offsetof(t_number, format)));
-  class_attr_addattr_parse(c, "format", "default", nullptr, 0, "0");
-  class_attr_addattr_parse(c, "format", "save", cs->s_long, 0, "1");
-  class_attr_addattr_parse(c, "format", "paint", cs->s_long, 0, "1");
-  class_attr_addattr_parse(c, "format", "style", cs->s_symbol, 0, "enumindex");
-  class_attr_addattr_format(c, "format", "enumvals", cs->s_atom, 0, "sssssss",
-                            gensym_tr("Decimal (Integer)"), gensym_tr("Hex"),
-                            gensym_tr("Roland Octal"), gensym_tr("Binary"), gensym_tr("MIDI"),
-                            gensym_tr("MIDI (C4)"), gensym_tr("Decimal (Floating-Point)"));
-  h_attr *format = class_attr_get(c, number_module.s_format);
-  if (format) attr_addfilter_clip(format, 0.0, 6.0, 1, 1);
-  class_attr_addattr_format(c, "format", "label", cs->s_symbol, 0, "s",
-                            gensym_tr("Display Format"));
-  class_attr_addattr_format(c, "format", "category", cs->s_symbol, 0, "s",
-                            gensym(str_tr("Appearance")));
-  if (format) {
-    h_symbol *setmethod = gensym("setmethod");
-    object_method_imp(format, setmethod, gensym("get"), nullptr, nullptr, nullptr);
-    object_method_imp(format, setmethod, gensym("set"),
-                      reinterpret_cast<void *>(number_exact<number_setformat>()), nullptr, nullptr);
-  }
-  class_attr_addattr_parse(c, "format", "basic", cs->s_long, 0, "1");
 }
 
 void number_initclass() {

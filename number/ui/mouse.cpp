@@ -15,7 +15,9 @@ constexpr double kSmallestStep = 2.220446049250313e-16;
 // 2^64: a movement this large reaches either end of the 64-bit range from anywhere.
 constexpr double kTwoTo64 = 18446744073709551616.0;
 
-h_outlet *valueoutlet(t_number *x) { return x->box.b_ob.o_outlet; }
+h_outlet *valueoutlet(t_number *x) {
+  return x->box.b_ob.o_outlet;
+}
 
 // OLD less the whole units of A (toward zero), held at the 64-bit ends. Below 2^64 in
 // magnitude the units and the difference are exact in 128 bits.

@@ -1,10 +1,14 @@
-// Registration helper of the number class: the host calls every method, accessor and
-// task routine through its exact C type, with the instance as `void *`. `number_exact`
-// gives, for a routine that takes the instance record first, a routine of that exact
-// type, so that no call goes through a mismatched function type.
+// What the number class's registration files share: `number_exact`, which adapts a
+// routine that takes the instance record first to the exact C type the host calls it
+// through (the instance as `void *`), so that no call goes through a mismatched
+// function type; and the registration of the format attribute.
 #pragma once
 
 #include "number/number.h"
+
+// Registers the format attribute; called by the class registration right after
+// number_initattrs.
+void number_initformat(h_class *c);
 
 template <auto F>
 struct number_exact_routine;
