@@ -3,13 +3,13 @@
 #include "patcher_file.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -331,19 +331,34 @@ bool load_patcher(const std::string &text, const std::string &name, host::Patche
   return true;
 }
 
+bool read_text_file(const std::string &path, std::string &text, std::string &error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot read: " + strerror(errno);
+    return false;
+  }
+  text.clear();
+  char buf[65536];
+  while (true) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // A folder opens but does not read: EISDIR lands here.
+      error = path + ": cannot read: " + strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
 bool read_patcher_file(const std::string &path, host::Patcher &into, std::string &error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read: " + strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot read: " + strerror(errno);
-    return false;
-  }
-  return load_patcher(text.str(), path, into, error);
+  std::string text;
+  if (!read_text_file(path, text, error)) return false;
+  return load_patcher(text, path, into, error);
 }
 
 bool patcher_json(host::Patcher &patcher, std::string &text, std::string &error) {

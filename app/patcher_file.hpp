@@ -28,6 +28,9 @@ bool patcher_json(host::Patcher &patcher, std::string &text, std::string &error)
 // Writes the patcher to PATH through a temporary file in the same folder.
 bool write_patcher_file(host::Patcher &patcher, const std::string &path, std::string &error);
 
+// Reads the whole file at PATH into TEXT. False with "PATH: cannot read: REASON".
+bool read_text_file(const std::string &path, std::string &text, std::string &error);
+
 // Writes TEXT to PATH atomically (temporary file, then rename). False with a message
 // naming PATH.
 bool write_file_atomically(const std::string &path, const std::string &text, std::string &error);

@@ -3,16 +3,14 @@
 // so that a bad option or an unreadable file stops boxhost before any command.
 #include "program.hpp"
 
-#include <errno.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "patcher_file.hpp"
 #include "runner.hpp"
 #include "window.hpp"
 
@@ -122,22 +120,6 @@ std::string default_plugin() {
   return "";
 }
 
-bool read_whole_file(const std::string &path, std::string &content, std::string &error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read: " + strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot read: " + strerror(errno);
-    return false;
-  }
-  content = text.str();
-  return true;
-}
-
 }  // namespace
 
 const char *usage_text() {
@@ -205,7 +187,7 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
   bool use_stdin = options.sources.empty();
   for (Source &source : options.sources) {
     if (source.kind != Source::kFile) continue;
-    if (!read_whole_file(source.text, source.content, error)) {
+    if (!read_text_file(source.text, source.content, error)) {
       err << "boxhost: " << error << "\n";
       return 2;
     }

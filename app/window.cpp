@@ -56,7 +56,9 @@ double wanted_scale(const WindowOptions &opts) {
   return *end == 0 && s >= 0.25 && s <= 8 ? s : 0;
 }
 
-double strip_height(int lines) { return 2 * kStripPadding + lines * kStripLineHeight; }
+double strip_height(int lines) {
+  return 2 * kStripPadding + lines * kStripLineHeight;
+}
 
 // The bottom-right corner of everything in the view, so that the first window shows
 // every box.
@@ -196,10 +198,10 @@ int64_t host_mods(SDL_Keymod m) {
 // in boxhost's `key` command); 0 for every other key.
 int32_t host_key(SDL_Keycode k) {
   static const std::pair<SDL_Keycode, int32_t> table[] = {
-      {SDLK_ESCAPE, KEY_ESC},       {SDLK_RETURN, KEY_RETURN},  {SDLK_KP_ENTER, KEY_RETURN},
+      {SDLK_ESCAPE, KEY_ESC},       {SDLK_RETURN, KEY_RETURN},       {SDLK_KP_ENTER, KEY_RETURN},
       {SDLK_TAB, KEY_TAB},          {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_DELETE, KEY_DELETE},
-      {SDLK_UP, KEY_UPARROW},       {SDLK_DOWN, KEY_DOWNARROW}, {SDLK_LEFT, KEY_LEFTARROW},
-      {SDLK_RIGHT, KEY_RIGHTARROW}, {SDLK_HOME, KEY_HOME},      {SDLK_END, KEY_END},
+      {SDLK_UP, KEY_UPARROW},       {SDLK_DOWN, KEY_DOWNARROW},      {SDLK_LEFT, KEY_LEFTARROW},
+      {SDLK_RIGHT, KEY_RIGHTARROW}, {SDLK_HOME, KEY_HOME},           {SDLK_END, KEY_END},
   };
   for (const auto &[sdl, code] : table) {
     if (sdl == k) return code;
@@ -285,9 +287,9 @@ bool Window::open() {
   if (!opts_.file.empty()) title += ": " + opts_.file;
 
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                     SDL_WINDOW_HIDDEN));
+  window_.reset(
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
   if (!window_) return false;
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) return false;
@@ -353,8 +355,7 @@ void Window::paint_strip(cairo_t *cr, const Geometry &g) {
 
   cairo_rectangle(cr, 0, top, g.width(), h);
   cairo_clip(cr);
-  cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
-                         CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, kFontSize);
   cairo_set_source_rgb(cr, 0.86, 0.87, 0.9);
   // Newest line at the bottom.

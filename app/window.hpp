@@ -28,11 +28,11 @@
 using OutletHook = std::function<void(const std::string &line)>;
 
 struct WindowOptions {
-  std::string file;                                  // the patcher file Ctrl+S saves to
-  std::function<bool(std::string &error)> save;      // writes FILE; false with a message
+  std::string file;                              // the patcher file Ctrl+S saves to
+  std::function<bool(std::string &error)> save;  // writes FILE; false with a message
   double scale = 0;  // device pixels per patcher pixel; 0: $BOXHOST_WINDOW_SCALE or the display
-  OutletHook *outlet_hook = nullptr;                 // where the window listens, if set
-  int strip_lines = 5;     // how many of the latest outlet lines the strip shows
+  OutletHook *outlet_hook = nullptr;  // where the window listens, if set
+  int strip_lines = 5;                // how many of the latest outlet lines the strip shows
 };
 
 // Shows the patcher's current view in a window until the window is closed (or

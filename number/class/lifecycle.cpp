@@ -43,11 +43,10 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
   x->hasfocus = 0;
   x->dragging = 0;
 
-  // A saved float format makes a float box whatever the name. A saved code above 6 is
-  // clipped to 6 when the attribute is applied, so it makes a float box too.
+  // A saved float format makes a float box whatever the name.
   int64_t format = 0;
   if (dictionary_getlong(d, number_module.s_format, &format) == H_ERR_NONE &&
-      format >= NUMBER_FORMAT_FLOAT)
+      format == NUMBER_FORMAT_FLOAT)
     isfloat = true;
   // The limit setters choose the limits' type by this tag while the saved settings
   // are applied, before the mode is set.
@@ -61,6 +60,11 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
   int64_t mouseup = 0;
   if (dictionary_getlong(d, number_module.s_mouseup, &mouseup) == H_ERR_NONE)
     x->mousefilter = mouseup != 0 ? 1 : 0;
+
+  // A saved format that the attribute's filter clipped to 6 (7, or a huge number) has
+  // switched the box to the float format while it was applied: it is a float box too,
+  // or it would end in integer mode showing the float format.
+  if (x->format == NUMBER_FORMAT_FLOAT) isfloat = true;
 
   if (isfloat) {
     atom_setfloat(&x->value, 0.0);
