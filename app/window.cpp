@@ -156,17 +156,43 @@ using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
 
-// SDL_Init and SDL_Quit around the window's life.
+// SDL's video around the window's life. SDL falls back on drivers that show nothing
+// ("offscreen", "dummy") when there is no display; a window there would wait for a
+// user who cannot see it, so they count only when SDL_VIDEODRIVER asks for them.
 class SdlVideo {
  public:
-  SdlVideo() { ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+  SdlVideo() {
+    const char *asked = std::getenv("SDL_VIDEODRIVER");
+    const bool asked_for_one = asked && *asked;
+#ifdef __linux__
+    if (!asked_for_one && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+      error_ = "no display (DISPLAY is not set)";
+      return;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error_ = SDL_GetError();
+      return;
+    }
+    ok_ = true;
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!asked_for_one && (driver == "offscreen" || driver == "dummy")) {
+      error_ = "no display (SDL found only its " + driver + " driver)";
+    }
+  }
   ~SdlVideo() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  bool ok() const { return ok_; }
+  bool ok() const {
+    return error_.empty();
+  }
+  const std::string &error() const {
+    return error_;
+  }
 
  private:
-  bool ok_ = false;
+  bool ok_ = false;  // the subsystem is up and must be shut down
+  std::string error_;
 };
 
 // Installs the window's handler in boxhost's outlet hook and removes it again.
@@ -253,6 +279,7 @@ class Window {
   void text(const char *utf8);
   void save();
   void close();
+  void destroy();
 
   host::View &view() { return patcher_.current_view(); }
 
@@ -534,12 +561,24 @@ void Window::close() {
   if (view().focused()) view().focus(nullptr);
 }
 
+// SDL's objects go before SDL's video does.
+void Window::destroy() {
+  texture_.reset();
+  renderer_.reset();
+  window_.reset();
+}
+
 // ---- The loop -------------------------------------------------------------------------------
 
 int Window::run() {
   SdlVideo video;
-  if (!video.ok() || !open()) {
+  if (!video.ok()) {
+    log_ << "boxhost: window: " << video.error() << std::endl;
+    return 1;
+  }
+  if (!open()) {
     log_ << "boxhost: window: " << SDL_GetError() << std::endl;
+    destroy();
     return 1;
   }
   HookGuard hook(opts_.outlet_hook, [this](const std::string &line) {
@@ -563,9 +602,7 @@ int Window::run() {
     }
   }
   close();
-  texture_.reset();
-  renderer_.reset();
-  window_.reset();
+  destroy();
   return 0;
 }
 

@@ -20,6 +20,9 @@ void number_tointmode(t_number *x);
 /* Float to integer: truncation toward zero; NaN, infinities and values outside the
  * 64-bit range give INT64_MIN. */
 int64_t number_truncate(double f);
+/* F clipped to the box's limits read as floats (lower first); stores nothing. Used where a
+ * value is replaced without a store, so that it still respects the limits. */
+double number_clipfloat(const t_number *x, double f);
 /* The left text margin for the box's current triangle and triscale. */
 double number_leftmargin(const t_number *x);
 /* Sets the text field's margins by the left-margin rule. */

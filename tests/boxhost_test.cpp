@@ -103,7 +103,7 @@ TEST(BoxhostAtoms, quotes_exactly_the_symbols_that_would_not_read_back) {
 
 // ---- commands through a Runner ----------------------------------------------------------
 
-class RunnerTest : public ::testing::Test {
+class BoxhostRunner : public ::testing::Test {
  protected:
   void SetUp() override {
     support::load_number_plugin();
@@ -133,7 +133,7 @@ class RunnerTest : public ::testing::Test {
   std::unique_ptr<boxhost::Runner> runner;
 };
 
-TEST_F(RunnerTest, reports_each_fault_with_its_location_and_changes_nothing) {
+TEST_F(BoxhostRunner, reports_each_fault_with_its_location_and_changes_nothing) {
   ASSERT_TRUE(run({"new a number"}));
   const std::pair<const char *, const char *> cases[] = {
       {"frob 1", "unknown command 'frob'"},
@@ -172,26 +172,26 @@ TEST_F(RunnerTest, reports_each_fault_with_its_location_and_changes_nothing) {
   EXPECT_EQ(runner->patcher().boxes().size(), 1u);
 }
 
-TEST_F(RunnerTest, run_stream_numbers_lines_and_goes_on_after_a_failure) {
+TEST_F(BoxhostRunner, run_stream_numbers_lines_and_goes_on_after_a_failure) {
   std::istringstream script("echo one\n\n# a comment\nfrob\necho two # trailing comment\n");
   EXPECT_FALSE(runner->run_stream(script, "s.bh"));
   EXPECT_EQ(take_out(), "one\ntwo\n");
   EXPECT_EQ(take_err(), "boxhost: s.bh:4: unknown command 'frob'\n");
 }
 
-TEST_F(RunnerTest, echo_prints_each_word_as_its_atom) {
+TEST_F(BoxhostRunner, echo_prints_each_word_as_its_atom) {
   ASSERT_TRUE(run({"echo 3 3. .5 -0.0 1e16 +7 \"5\" \"\" \"a b\" x\\y \"q\\\"\" inf"}));
   EXPECT_EQ(take_out(), "3 3.0 0.5 -0.0 1e+16 7 \"5\" \"\" \"a b\" x\\y \"q\\\"\" inf\n");
 }
 
-TEST_F(RunnerTest, numbers_sent_alone_are_int_and_float_messages) {
+TEST_F(BoxhostRunner, numbers_sent_alone_are_int_and_float_messages) {
   ASSERT_TRUE(run({"new a number", "new f floatbox", "send a 5", "send a 2.7", "send f 2",
                    "send f \"int\" 4"}));
   EXPECT_EQ(take_out(), "a.0: int 5\na.0: int 2\nf.0: float 2.0\nf.0: float 4.0\n");
 }
 
 // A patcher through a file and back: boxes, classes, saved attributes and cords.
-TEST_F(RunnerTest, save_then_open_restores_boxes_attributes_and_cords) {
+TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   char dir[] = "/tmp/boxhost_test_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string path = std::string(dir) + "/p.json";
@@ -217,7 +217,7 @@ TEST_F(RunnerTest, save_then_open_restores_boxes_attributes_and_cords) {
   rmdir(dir);
 }
 
-TEST_F(RunnerTest, open_refuses_a_faulty_file_whole_and_names_the_fault) {
+TEST_F(BoxhostRunner, open_refuses_a_faulty_file_whole_and_names_the_fault) {
   const char *good = R"({ "id": "b", "class": "number" })";
   const std::pair<std::string, const char *> cases[] = {
       {"{\n  \"boxes\": [\n  x ]\n}", "f.json:3:3: syntax error while parsing value"},
@@ -262,7 +262,7 @@ TEST_F(RunnerTest, open_refuses_a_faulty_file_whole_and_names_the_fault) {
   rmdir(dir);
 }
 
-TEST_F(RunnerTest, png_of_a_box_has_the_box_size_times_the_scale) {
+TEST_F(BoxhostRunner, png_of_a_box_has_the_box_size_times_the_scale) {
   char dir[] = "/tmp/boxhost_test_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string one = std::string(dir) + "/one.png", two = std::string(dir) + "/two.png";
@@ -282,7 +282,7 @@ TEST_F(RunnerTest, png_of_a_box_has_the_box_size_times_the_scale) {
 
 // docs/number.md is what `reference number` prints; regenerate it with
 // `build/boxhost -e "reference number" > docs/number.md`.
-TEST_F(RunnerTest, reference_page_matches_the_shipped_documentation) {
+TEST_F(BoxhostRunner, reference_page_matches_the_shipped_documentation) {
   std::ifstream in(SOURCE_DIR "/docs/number.md");
   ASSERT_TRUE(in) << "docs/number.md is missing";
   std::stringstream shipped;
@@ -291,7 +291,7 @@ TEST_F(RunnerTest, reference_page_matches_the_shipped_documentation) {
   EXPECT_EQ(take_out(), shipped.str());
 }
 
-TEST_F(RunnerTest, shipped_example_patchers_open) {
+TEST_F(BoxhostRunner, shipped_example_patchers_open) {
   for (const char *name : {"demo.json", "number-help.json"}) {
     std::string error;
     EXPECT_TRUE(runner->open_file(std::string(SOURCE_DIR "/examples/") + name, error)) << error;
@@ -364,6 +364,7 @@ TEST(BoxhostProgram, exit_status_tells_failed_commands_from_unusable_input) {
       {{"--frob"}, 2, "boxhost: unknown option '--frob'\nTry 'boxhost --help'.\n"},
       {{"-e"}, 2, "boxhost: option '-e' needs a value\n"},
       {{"-e", "echo ran", "/nonexistent/s.bh"}, 2, "boxhost: /nonexistent/s.bh: cannot read: "},
+      {{"-e", "echo ran", "/"}, 2, "boxhost: /: cannot read: "},  // a folder opens, not reads
       {{"--plugin", "/nonexistent/p.so", "-e", "echo ran"}, 2, "boxhost: "},
       {{"--open", "/nonexistent/p.json", "-e", "echo ran"},
        2,

@@ -1,9 +1,8 @@
-// The number class's attribute table: every saved setting with its field, type,
-// default, label, category and meta-attributes, the aliases and obsolete names kept
-// for older patchers, the class's legacy defaults, and the accessors that belong to
-// the table itself (realclass, the obsolete highlight colours, the triangle and its
-// scale, which set the text field's left margin). The format attribute, registered
-// last, is here too.
+// The number class's attribute table, format included: every saved setting with its
+// field, type, default, label, category and meta-attributes, the aliases and obsolete
+// names kept for older patchers, the class's legacy defaults, and the accessors of the
+// table itself (realclass, the obsolete highlight colours, and the triangle and its
+// scale, which set the text field's left margin).
 #include <cmath>
 #include <cstddef>
 

@@ -86,8 +86,9 @@ void number_floatmousedown(t_number *x, h_view *view, h_point pt) {
     jbox_set_mousedragdelta(x, 0);
     return;
   }
+  // A value that cannot be dragged starts again from 0, kept within the limits.
   if (_fpclass(x->value.a_w.w_float) & (FPCLASS_SNAN | FPCLASS_QNAN | FPCLASS_NINF | FPCLASS_PINF))
-    x->value.a_w.w_float = 0.0;
+    x->value.a_w.w_float = number_clipfloat(x, 0.0);
   if (x->outputonclick && valueoutlet(x)) outlet_float(valueoutlet(x), x->value.a_w.w_float);
   jbox_set_mousedragdelta(x, 1);
 
