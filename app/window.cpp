@@ -128,7 +128,7 @@ std::string valid_utf8(const std::string &s) {
 // The latest lines, oldest first.
 class Strip {
  public:
-  explicit Strip(int lines) : lines_(std::max(lines, 1)) {}
+  explicit Strip(int lines) : lines_(std::clamp(lines, 1, 50)) {}
   void add(const std::string &line) {
     text_.push_back(valid_utf8(line));
     while (text_.size() > static_cast<size_t>(lines_)) text_.pop_front();
