@@ -23,7 +23,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct BoxSpec {
+struct BoxPlan {
   std::string id;
   std::string classname;
   bool legacy = false;
@@ -31,7 +31,7 @@ struct BoxSpec {
   std::vector<h_atom> arguments;  // the legacy argument list
 };
 
-struct CordSpec {
+struct CordPlan {
   std::string from;
   int outlet;
   std::string to;
@@ -106,39 +106,39 @@ void only_keys(const Json &object, std::initializer_list<const char *> keys,
   }
 }
 
-BoxSpec read_box(const Json &box, size_t index) {
+BoxPlan read_box(const Json &box, size_t index) {
   std::string where = "box " + std::to_string(index + 1);
   if (!box.is_object()) throw Fault{where + " must be an object"};
   only_keys(box, {"id", "class", "attributes", "legacy"}, where);
-  BoxSpec spec;
+  BoxPlan plan;
   if (!box.contains("id") || !box["id"].is_string()) throw Fault{where + " needs a string \"id\""};
-  spec.id = box["id"].get<std::string>();
+  plan.id = box["id"].get<std::string>();
   std::string error;
-  if (!check_box_id(spec.id, error)) throw Fault{where + ": " + error};
-  where = "box " + in_quotes(spec.id);
+  if (!check_box_id(plan.id, error)) throw Fault{where + ": " + error};
+  where = "box " + in_quotes(plan.id);
   if (!box.contains("class") || !box["class"].is_string()) {
     throw Fault{where + " needs a string \"class\""};
   }
-  spec.classname = box["class"].get<std::string>();
-  if (!class_findbyname(common_symbols_gettable()->s_box, gensym(spec.classname.c_str()))) {
-    throw Fault{where + ": unknown class " + in_quotes(spec.classname)};
+  plan.classname = box["class"].get<std::string>();
+  if (!class_findbyname(common_symbols_gettable()->s_box, gensym(plan.classname.c_str()))) {
+    throw Fault{where + ": unknown class " + in_quotes(plan.classname)};
   }
   if (box.contains("attributes") && box.contains("legacy")) {
     throw Fault{where + " has both \"attributes\" and \"legacy\""};
   }
   if (box.contains("legacy")) {
-    spec.legacy = true;
-    spec.arguments = json_atoms(box["legacy"], where + ": \"legacy\"");
+    plan.legacy = true;
+    plan.arguments = json_atoms(box["legacy"], where + ": \"legacy\"");
   }
   if (box.contains("attributes")) {
     const Json &attributes = box["attributes"];
     if (!attributes.is_object()) throw Fault{where + ": \"attributes\" must be an object"};
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-      spec.attributes.emplace_back(
+      plan.attributes.emplace_back(
           it.key(), json_atoms(it.value(), where + ": attribute " + in_quotes(it.key())));
     }
   }
-  return spec;
+  return plan;
 }
 
 int read_index(const Json &value, const std::string &where) {
@@ -148,11 +148,11 @@ int read_index(const Json &value, const std::string &where) {
   return static_cast<int>(value.get<int64_t>());
 }
 
-CordSpec read_cord(const Json &line, size_t index, const std::map<std::string, size_t> &ids) {
+CordPlan read_cord(const Json &line, size_t index, const std::map<std::string, size_t> &ids) {
   std::string where = "line " + std::to_string(index + 1);
   if (!line.is_object()) throw Fault{where + " must be an object"};
   only_keys(line, {"from", "to"}, where);
-  CordSpec cord;
+  CordPlan cord;
   auto end = [&](const char *key, std::string &id, int &port) {
     std::string at = where + ": \"" + key + "\"";
     if (!line.contains(key)) throw Fault{where + " needs \"" + key + "\""};
@@ -169,7 +169,7 @@ CordSpec read_cord(const Json &line, size_t index, const std::map<std::string, s
   return cord;
 }
 
-void check_patcher(const Json &root, std::vector<BoxSpec> &boxes, std::vector<CordSpec> &cords) {
+void check_patcher(const Json &root, std::vector<BoxPlan> &boxes, std::vector<CordPlan> &cords) {
   if (!root.is_object()) throw Fault{"the file must hold a JSON object"};
   only_keys(root, {"boxes", "lines"}, "the patcher");
   std::map<std::string, size_t> ids;
@@ -188,28 +188,28 @@ void check_patcher(const Json &root, std::vector<BoxSpec> &boxes, std::vector<Co
   }
 }
 
-void build_patcher(const std::vector<BoxSpec> &boxes, const std::vector<CordSpec> &cords,
+void build_patcher(const std::vector<BoxPlan> &boxes, const std::vector<CordPlan> &cords,
                    host::Patcher &into) {
   std::string error;
-  for (const BoxSpec &spec : boxes) {
-    h_symbol *classname = gensym(spec.classname.c_str());
+  for (const BoxPlan &plan : boxes) {
+    h_symbol *classname = gensym(plan.classname.c_str());
     h_box *box = nullptr;
-    if (spec.legacy) {
-      std::vector<h_atom> arguments = spec.arguments;
-      box = into.create_legacy(spec.id, classname, static_cast<int64_t>(arguments.size()),
+    if (plan.legacy) {
+      std::vector<h_atom> arguments = plan.arguments;
+      box = into.create_legacy(plan.id, classname, static_cast<int64_t>(arguments.size()),
                                arguments.data(), error);
     } else {
       h_dictionary *d = dictionary_new();
-      for (const auto &[key, atoms] : spec.attributes) {
+      for (const auto &[key, atoms] : plan.attributes) {
         dictionary_appendatoms(d, gensym(key.c_str()), static_cast<int64_t>(atoms.size()),
                                atoms.data());
       }
-      box = into.create(spec.id, classname, d, error);
+      box = into.create(plan.id, classname, d, error);
     }
-    if (!box) throw Fault{"box " + in_quotes(spec.id) + ": " + error};
+    if (!box) throw Fault{"box " + in_quotes(plan.id) + ": " + error};
   }
   for (size_t i = 0; i < cords.size(); ++i) {
-    const CordSpec &c = cords[i];
+    const CordPlan &c = cords[i];
     if (!into.connect(into.find(c.from), c.outlet, into.find(c.to), c.inlet, error)) {
       throw Fault{"line " + std::to_string(i + 1) + ": " + error};
     }
@@ -319,8 +319,8 @@ bool load_patcher(const std::string &text, const std::string &name, host::Patche
     error = name + ":" + position_of(text, e.byte) + ": " + parse_message(e.what());
     return false;
   }
-  std::vector<BoxSpec> boxes;
-  std::vector<CordSpec> cords;
+  std::vector<BoxPlan> boxes;
+  std::vector<CordPlan> cords;
   try {
     check_patcher(root, boxes, cords);
     build_patcher(boxes, cords, into);

@@ -86,6 +86,20 @@ TEST_F(ViewsTest, painted_surface_is_the_box_size_times_the_scale) {
     EXPECT_EQ(p.at(c.width / 2, c.height / 2), 0xFFFF0000u) << c.scale;
   }
   EXPECT_EQ(patcherview_get_jgraphics(v1().handle()), nullptr);  // only during a paint
+
+  // An empty box still gives a picture that can be written; an absurd one stays bounded.
+  const struct {
+    double size;
+    int width, height;
+  } odd[] = {{0, 1, 1}, {0.2, 1, 1}, {1e300, 16384, 2048}};
+  for (const auto &c : odd) {
+    std::string error;
+    std::vector<h_atom> r = {afloat(0), afloat(0), afloat(c.size), afloat(c.size)};
+    ASSERT_TRUE(host::set_attribute(b, gensym("patching_rect"), 4, r.data(), error));
+    Pixels p(v1().paint_box(b, 1));
+    EXPECT_EQ(p.width(), c.width) << c.size;
+    EXPECT_EQ(p.height(), c.height) << c.size;
+  }
 }
 
 TEST_F(ViewsTest, host_draws_the_field_text_in_integer_mode_and_the_editor_text_when_editing) {

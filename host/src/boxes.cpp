@@ -1,6 +1,9 @@
 // Boxes: the attributes every box class gets (rectangle, font, style), the box header's
 // host state from creation to release, redraw requests, drag-delta mode, focus requests,
 // fonts, the host's own notification handling, and the box_* calls of embed.hpp.
+//
+// Sections: storing rectangles and fonts; attribute accessors; the C API; the C++
+// interface.
 #include <cmath>
 #include <unordered_set>
 

@@ -6,6 +6,9 @@
 // Rectangles: view 1 is the patching view and shows each box at its patching_rect. Any
 // other view takes a copy of the patching_rect the first time it deals with a box and
 // keeps its own from then on (propose_rect in that view changes only that copy).
+//
+// Sections: the view's C handle and its messages; painting; View (rectangles, pictures);
+// mouse; focus and keys.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -75,11 +78,24 @@ void *view_getobj(void *self, h_symbol *name) {
 
 // ---- Painting ------------------------------------------------------------------------
 
-// A surface side in device pixels: whole pixels covering SIZE, within Cairo's limit.
+// Device pixels of a picture of SIZE pixels: whole pixels covering it, at least one (an
+// empty picture cannot be written), at most kMaxSide.
+constexpr int kMaxSide = 16384;
+constexpr int64_t kMaxArea = int64_t{1} << 25;  // 128 MB of ARGB pixels
+
 int device_pixels(double size) {
-  if (!std::isfinite(size) || size <= 0) return 0;
-  if (size >= 32767) return 32767;
+  if (!std::isfinite(size) || size <= 1) return 1;
+  if (size >= kMaxSide) return kMaxSide;
   return static_cast<int>(std::ceil(size - 1e-6));
+}
+
+// A new image surface of WIDTH by HEIGHT pixels; an absurd size is cut down in height so
+// that the picture stays within kMaxArea.
+cairo_surface_t *new_surface(double width, double height) {
+  const int w = device_pixels(width);
+  int h = device_pixels(height);
+  if (int64_t{w} * h > kMaxArea) h = static_cast<int>(std::max<int64_t>(1, kMaxArea / w));
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
 }
 
 double sane_scale(double scale) {
@@ -261,9 +277,7 @@ h_rect View::propose_rect(h_box *box, h_rect r) {
 cairo_surface_t *View::paint_box(h_box *box, double scale) {
   scale = detail::sane_scale(scale);
   const h_rect r = rect(box);
-  cairo_surface_t *surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, detail::device_pixels(r.width * scale),
-                                 detail::device_pixels(r.height * scale));
+  cairo_surface_t *surface = detail::new_surface(r.width * scale, r.height * scale);
   if (!detail::box_state(box) || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     return surface;
   cairo_t *cr = cairo_create(surface);
@@ -287,8 +301,7 @@ cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
   }
   const double w = width > 0 ? width : std::max(right + kMargin, 2 * kMargin);
   const double h = height > 0 ? height : std::max(bottom + kMargin, 2 * kMargin);
-  cairo_surface_t *surface = cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, detail::device_pixels(w * scale), detail::device_pixels(h * scale));
+  cairo_surface_t *surface = detail::new_surface(w * scale, h * scale);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
   cairo_t *cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
