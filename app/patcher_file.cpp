@@ -318,6 +318,10 @@ bool load_patcher(const std::string &text, const std::string &name, host::Patche
   } catch (const nlohmann::json::parse_error &e) {
     error = name + ":" + position_of(text, e.byte) + ": " + parse_message(e.what());
     return false;
+  } catch (const nlohmann::json::exception &e) {
+    // A number too large for a double (1e400) is refused without a position.
+    error = name + ": " + parse_message(e.what());
+    return false;
   }
   std::vector<BoxPlan> boxes;
   std::vector<CordPlan> cords;

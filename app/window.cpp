@@ -314,6 +314,9 @@ bool Window::open() {
   if (!opts_.file.empty()) title += ": " + opts_.file;
 
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Frames are drawn on the CPU; without this SDL would copy them to the window
+  // through an OpenGL renderer, which needs a GPU or a GL emulation.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_.reset(
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));

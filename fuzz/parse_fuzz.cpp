@@ -41,6 +41,13 @@ int64_t expected_integer(int format, const char *text) {
         if (octave < -1 || octave > 9) octave = 0;
         return semitone + 12 * (octave + 1);
       }
+      // A magnitude after the leading minus is read unsigned, so that the most negative
+      // number reads back from its own text; larger magnitudes hold at that end.
+      if (minus && *rest >= '0' && *rest <= '9') {
+        unsigned long long m = 0;
+        if (std::sscanf(rest, "%llu", &m) != 1) m = 0;
+        return m >= uint64_t{1} << 63 ? INT64_MIN : -static_cast<int64_t>(m);
+      }
       long long n = 0;
       if (std::sscanf(rest, "%lld", &n) != 1) n = 0;
       r = static_cast<uint64_t>(n);
