@@ -185,13 +185,13 @@ const AttrRow kAttributeTable[] = {
 };
 
 // "a=1; b=x y" as (name, value) pairs.
-std::vector<std::pair<std::string, std::string>> meta_pairs(const std::string &spec) {
+std::vector<std::pair<std::string, std::string>> meta_pairs(const std::string &text) {
   std::vector<std::pair<std::string, std::string>> pairs;
   size_t start = 0;
-  while (start < spec.size()) {
-    size_t end = spec.find("; ", start);
-    if (end == std::string::npos) end = spec.size();
-    const std::string item = spec.substr(start, end - start);
+  while (start < text.size()) {
+    size_t end = text.find("; ", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(start, end - start);
     const size_t eq = item.find('=');
     pairs.emplace_back(item.substr(0, eq), item.substr(eq + 1));
     start = end + 2;

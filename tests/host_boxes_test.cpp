@@ -311,13 +311,14 @@ TEST_F(BoxesTest, older_saved_boxes_are_built_through_stdargs) {
   h_dictionary *d = patcher->build_legacy_dictionary(gensym("probe"), 2, args, error);
   ASSERT_NE(d, nullptr) << error;
   EXPECT_EQ(dictionary_islegacy(d), 1);
-  EXPECT_EQ(dictionary_haskey(d, common_symbols_gettable()->s_parentpatcher), 0);
+  EXPECT_EQ(dictionary_haskey(d, common_symbols_gettable()->s_parentpatcher), 1)
+      << "the class finds fonts through the patcher";
   EXPECT_EQ(dictionary_haskey(d, common_symbols_gettable()->s_patching_rect), 1);
   dictionary_free(d);
 
   h_box *b = patcher->create_legacy("b", gensym("probe"), 2, args, error);
   ASSERT_NE(b, nullptr) << error;
-  expect_rect(rect_attr(b), 7, 8, 40, 20);
+  expect_rect(rect_attr(b), 7, 8, 40, 30);  // fitted by the box's oksize: no height was saved
   EXPECT_EQ(jbox_get_patcher(b), patcher->handle());
   EXPECT_EQ(patcher->create_legacy("c", gensym("nosuchclass"), 2, args, error), nullptr);
   EXPECT_EQ(error, "unknown class nosuchclass");

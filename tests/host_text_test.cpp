@@ -514,7 +514,10 @@ TEST(HostFonts, legacy_font_numbers_name_distinct_faces_this_machine_has) {
   for (int16_t n : {0, 1, 2, 3, 4, 20, 21, 22, 7, -1, 999}) {
     double size = 10;
     ASSERT_NE(lookup(n, &size), nullptr) << n;
-    EXPECT_EQ(size, n == 0 ? 12 : 10) << n << ": only the fixed-size face changes the size";
+    EXPECT_EQ(size, 10) << n << ": a given size is kept";
+    double missing = 0;
+    lookup(n, &missing);
+    EXPECT_EQ(missing, 12) << n << ": a missing size becomes the usual 12 points";
   }
   EXPECT_EQ(lookup(21, nullptr), lookup(999, nullptr)) << "unknown numbers: the sans face";
   // Sans, serif and monospaced faces are really installed: they measure differently,

@@ -1,8 +1,15 @@
 // Regression tests for faults the fuzz targets found: each test is named after what
 // broke and drives the real plug-in through the real host with the input that broke it.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "number/number.h"
+#include "patcher_file.hpp"
+#include "runner.hpp"
 #include "support.hpp"
 
 namespace {
@@ -50,6 +57,66 @@ TEST_F(Regression, press_on_nan_or_infinite_float_restarts_within_limits) {
     EXPECT_EQ(sent, std::vector<double>{5.0}) << start;
     patcher->remove("x");
   }
+}
+
+// A patcher file holding a number too large for a double made the JSON reader throw an
+// error that was not caught, which ended the program.
+TEST_F(Regression, patcher_file_with_a_number_beyond_double_is_refused) {
+  std::string error;
+  EXPECT_FALSE(boxhost::load_patcher(
+      R"({"boxes":[{"id":"a","class":"number","attributes":{"maximum":[1e400]}}],"lines":[]})",
+      "big.json", *patcher, error));
+  EXPECT_NE(error.find("big.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("1e400"), std::string::npos) << error;
+}
+
+// Bad input of every kind gives a clear error naming what is wrong, and loses nothing:
+// the patcher keeps its box and the box its value.
+TEST_F(Regression, bad_input_is_refused_and_loses_nothing) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("regression-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::pair<const char *, const char *> files[] = {
+      {"cut.json", R"({"boxes":[{"id":"b","class":"number","attributes":{"patching_rect":[20,)"},
+      {"big.json", R"({"boxes":[{"id":"b","class":"number","attributes":{"maximum":[1e400]}}]})"},
+      {"notjson.json", "boxes: b\n"},
+      {"plugin.so", "this is not a plug-in\n"}};
+  for (const auto &[name, text] : files) std::ofstream(dir / name) << text;
+
+  std::ostringstream out, err;
+  boxhost::Runner runner(out, err);
+  ASSERT_TRUE(runner.run_line("new a number @maximum 100"));
+  ASSERT_TRUE(runner.run_line("send a 42"));
+  const struct {
+    std::string line;
+    const char *message;  // a part of the error report
+  } cases[] = {
+      {"open " + (dir / "cut.json").string(), "cut.json"},
+      {"open " + (dir / "big.json").string(), "big.json"},
+      {"open " + (dir / "notjson.json").string(), "notjson.json"},
+      {"open " + (dir / "missing.json").string(), "missing.json"},
+      {"mouse a down left 5", "must be a number"},
+      {"rect a 0 0 wide 24", "must be a number"},
+      {"key a nonsense", "KEY"},
+      {"send a", "send"},
+      {"attr a frobnicate 1", "frobnicate"},
+      {"send nobody 5", "nobody"},
+      {"connect a 0 nobody", "nobody"},
+  };
+  for (const auto &c : cases) {
+    err.str("");
+    EXPECT_FALSE(runner.run_line(c.line)) << c.line;
+    EXPECT_NE(err.str().find("boxhost: "), std::string::npos) << c.line << ": " << err.str();
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << c.line << ": " << err.str();
+    h_box *a = runner.patcher().find("a");
+    ASSERT_NE(a, nullptr) << c.line;
+    EXPECT_EQ(record(a)->value.a_w.w_long, 42) << c.line;
+  }
+
+  std::string error;
+  EXPECT_FALSE(host::load_plugin((dir / "plugin.so").string(), error));
+  EXPECT_NE(error.find("plugin.so"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

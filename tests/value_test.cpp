@@ -26,8 +26,8 @@ class ValueTest : public numbervalue::BoxTest {
     return make("b" + std::to_string(++count_), cls, entries);
   }
   // A box from "CLASS @NAME ATOM ... @NAME ATOM ...".
-  h_box *box_from(const std::string &spec) {
-    const std::vector<h_atom> atoms = host::parse_atoms(spec);
+  h_box *box_from(const std::string &line) {
+    const std::vector<h_atom> atoms = host::parse_atoms(line);
     Entries entries;
     for (size_t i = 1; i < atoms.size(); ++i) {
       const std::string word = text(atoms[i]);

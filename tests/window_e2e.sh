@@ -16,7 +16,11 @@ tmp=$(mktemp -d)
 xvfb_pid=
 app_pid=
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null
+  if [ -n "$app_pid" ]; then
+    kill "$app_pid" 2> /dev/null
+    for _ in $(seq 30); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+    kill -9 "$app_pid" 2> /dev/null
+  fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
   rm -rf "$tmp"
 }
@@ -45,6 +49,10 @@ for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
 export SDL_VIDEODRIVER=x11
+# In sanitizer builds: SDL opens a D-Bus connection, and libdbus keeps a buffer for the
+# life of the process that only its debugging shutdown call frees.
+echo 'leak:libdbus-1.so' > "$tmp/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp:print_suppressions=0"
 
 # Starts boxhost's window on the copy of the fixture (Ctrl+S writes the opened file)
 # with the environment given, and finds the window.
@@ -99,7 +107,7 @@ wait_for '^b\.1: bang$' out
 grep -q '^b\.0: int 7$' "$tmp/out" || fail "Tab did not commit 7"
 xdotool type 9; xdotool key Escape; sleep 0.3
 xdotool key Return; sleep 0.3
-if grep -q 'int 9' "$tmp/out"; then fail "Escape did not cancel the edit"; fi
+if grep -q '^b\.0: int 9$' "$tmp/out"; then fail "Escape did not cancel the edit"; fi
 # A click on empty space takes focus away: keys no longer reach b.
 at 250 40
 xdotool click 1; sleep 0.2
@@ -109,7 +117,7 @@ if grep -q '^b\.0: int 5$' "$tmp/out"; then fail "typing reached a box without f
 # The picture: box a in its colour, the empty patcher in a light colour, the strip
 # dark with light text in it.
 sleep 0.3
-import -window "$wid" "$tmp/shot.png" 2> /dev/null || fail "screenshot failed"
+timeout 10 import -window "$wid" "$tmp/shot.png" 2> /dev/null || fail "screenshot failed"
 [ -n "${WINDOW_E2E_SHOT:-}" ] && cp "$tmp/shot.png" "$WINDOW_E2E_SHOT"
 read -r width height < <(convert "$tmp/shot.png" -format '%w %h' info:)
 pixel() {  # pixel X Y [FILE]
@@ -130,13 +138,13 @@ brightest=$(convert "$tmp/shot.png" -crop "${width}x60+0+$((height - 60))" +repa
   -colorspace Gray -format '%[fx:int(255*maxima)]' info:)
 [ "$brightest" -ge 180 ] || fail "no text in the strip (brightest $brightest)"
 
-# Ctrl+S saves the opened file, which opens again.
+# Ctrl+S saves the opened file, which opens again with box a's settings.
 rm -f "$tmp/window.json"
 xdotool key ctrl+s
 wait_for "^saved $tmp/window.json\$" err
 quit_window
-"$boxhost" --open "$tmp/window.json" -e "get a bgcolor" > "$tmp/reopen" 2>&1 ||
-  { cat "$tmp/reopen"; fail "the saved file does not open"; }
+saved=$("$boxhost" --open "$tmp/window.json" -e "get a bgcolor" 2>&1)
+[ "$saved" = "a bgcolor 0.2 0.6 0.9 1.0" ] || fail "the saved file reads back as: $saved"
 
 # At two device pixels per patcher pixel the window doubles: boxes are drawn and hit
 # at twice their coordinates, and a drag of 20 window pixels moves 10 patcher pixels.
@@ -152,7 +160,7 @@ xdotool click 1; sleep 0.2
 xdotool type 3; xdotool key Return
 wait_for '^b\.0: int 3$' out
 sleep 0.3
-import -window "$wid" "$tmp/shot2.png" 2> /dev/null || fail "screenshot failed"
+timeout 10 import -window "$wid" "$tmp/shot2.png" 2> /dev/null || fail "screenshot failed"
 [ -n "${WINDOW_E2E_SHOT:-}" ] && cp "$tmp/shot2.png" "${WINDOW_E2E_SHOT%.png}-2x.png"
 read -r w2 h2 < <(convert "$tmp/shot2.png" -format '%w %h' info:)
 [ "$w2" = $((2 * width)) ] && [ "$h2" = $((2 * height)) ] ||

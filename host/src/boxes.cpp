@@ -146,11 +146,13 @@ h_err set_style(void *x, h_attr *, int64_t ac, h_atom *av) {
   return H_ERR_NONE;
 }
 
-// Adds a field-less attribute served by the accessors, saved with the patcher.
+// Adds a field-less attribute served by the accessors, saved with the patcher. SIZE is
+// the fixed count of an array attribute, 0 for a scalar.
 void add_box_attr(h_class *c, const char *name, h_symbol *type, h_attr_getter getter,
-                  h_attr_setter setter) {
+                  h_attr_setter setter, int64_t size = 0) {
   h_attr *a = attribute_new(name, type, 0, reinterpret_cast<h_method>(getter),
                             reinterpret_cast<h_method>(setter));
+  a->size = size;
   class_addattr(c, a);
   class_attr_addattr_format(c, name, "save", common().s_long, 0, "l", int64_t{1});
 }
@@ -227,7 +229,7 @@ h_err jbox_initclass(h_class *c, int64_t flags) {
   using namespace host::detail;
   h_common_symbols &cs = common();
   c->is_box = true;
-  add_box_attr(c, "patching_rect", cs.s_float64, get_rect, set_rect);
+  add_box_attr(c, "patching_rect", cs.s_float64, get_rect, set_rect, 4);
   class_attr_addattr_format(c, "patching_rect", "default", cs.s_float64, 0, "ffff", 0.0, 0.0, 50.0,
                             24.0);
   if (flags & BOXCLASS_FLAG_FONTATTR) {

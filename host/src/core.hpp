@@ -139,6 +139,10 @@ bool char_flag(const void *x, h_symbol *name, char *value);
 
 // The method NAME of class C, or null.
 MethodObject *find_method(h_class *c, h_symbol *name);
+// Calls the message method M (found on X's class) of X as object_method_typed does,
+// without looking it up again: the delivery along a cord uses it. H_ERR_GENERIC when M
+// is null or a direct method.
+h_err call_message(void *x, const MethodObject *m, h_symbol *s, int64_t ac, h_atom *av);
 // The attribute NAME of C, or null.
 h_attr *find_attr(h_class *c, h_symbol *name);
 // The attribute whose value ATTR stands for (its style alias or "alias" meta target),

@@ -145,7 +145,7 @@ double fontinfo_getsize(int64_t legacysize) {
 
 // Older patchers named a box font by number. Each number meant a kind of face; we map
 // the kinds onto faces this machine has:
-//   0  the interface face, always drawn at 12 points -> DejaVu Sans, size set to 12
+//   0  the interface face                            -> DejaVu Sans
 //   1  the application face (sans-serif)             -> DejaVu Sans
 //   2  a serif face                                  -> DejaVu Serif
 //   3  a sans-serif face                             -> DejaVu Sans
@@ -153,14 +153,13 @@ double fontinfo_getsize(int64_t legacysize) {
 //   20 a serif face                                  -> DejaVu Serif
 //   21 a sans-serif face                             -> DejaVu Sans
 //   22 a monospaced face                             -> DejaVu Sans Mono
-// Any other number gives DejaVu Sans. Only number 0 changes the size.
+// Any other number gives DejaVu Sans. The size is kept as the patcher gave it; only a
+// missing size (0 or less) is filled in with the box font's usual 12 points.
 void jpatcher_getboxfont(h_patcher *p, int16_t fontnum, double *size, h_symbol **name) {
   (void)p;  // every patcher maps the numbers alike
   const char *family = "DejaVu Sans";
+  if (size != nullptr && !(*size > 0)) *size = 12;
   switch (fontnum) {
-    case 0:
-      if (size != nullptr) *size = 12;
-      break;
     case 2:
     case 20:
       family = "DejaVu Serif";

@@ -52,9 +52,27 @@ ObjectData &object_data(void *x) {
   return *static_cast<ObjectData *>(o->o_host);
 }
 
-bool is_live_object(const void *x) {
-  return x && live_objects().count(x) != 0;
+namespace {
+
+// Objects confirmed live recently, each in a slot chosen by its address: the message
+// path asks about the same few objects again and again, and a hash lookup each time
+// would cost more than the message itself. object_free empties an object's slot first.
+constexpr size_t kLiveCacheSize = 256;
+const void *live_cache[kLiveCacheSize] = {};
+
+const void *&live_slot(const void *x) {
+  return live_cache[(reinterpret_cast<uintptr_t>(x) >> 4) & (kLiveCacheSize - 1)];
 }
+
+}  // namespace
+
+[[gnu::noinline]] bool is_live_object_slow(const void *x) {
+  if (!x || live_objects().count(x) == 0) return false;
+  live_slot(x) = x;
+  return true;
+}
+
+bool is_live_object(const void *x) { return (x && live_slot(x) == x) || is_live_object_slow(x); }
 
 bool is_box(const void *x) {
   if (!is_live_object(x)) return false;
@@ -203,6 +221,7 @@ void object_free(void *x) {
   free_outlets(x);
   delete static_cast<ObjectData *>(o->o_host);
   o->o_host = nullptr;
+  if (live_slot(x) == x) live_slot(x) = nullptr;
   live_objects().erase(x);
   if (c && c->host_object) {
     if (c->ops.destroy) c->ops.destroy(x);
@@ -314,8 +333,14 @@ h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *
   h_class *cls = static_cast<h_object *>(x)->o_class;
   if (!cls) return H_ERR_GENERIC;
   if (cls->host_object) return cls->ops.typed ? cls->ops.typed(x, s, ac, av) : h_err{H_ERR_GENERIC};
-  const MethodObject *m = find_method(cls, s);
+  return host::detail::call_message(x, find_method(cls, s), s, ac, av);
+}
+
+namespace host::detail {
+
+h_err call_message(void *x, const MethodObject *m, h_symbol *s, int64_t ac, h_atom *av) {
   if (!m) return H_ERR_GENERIC;
+  if (ac < 0 || !av) ac = 0;
   const host::MethodInfo &info = m->info;
   const h_atom *first = ac > 0 ? av : nullptr;  // a missing argument reads as 0
   switch (info.code) {
@@ -336,10 +361,13 @@ h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *
   }
 }
 
+}  // namespace host::detail
+
 h_err object_notify(void *x, h_symbol *msg, void *data) {
   if (!is_live_object(x) || !msg) return H_ERR_INVALID_PTR;
   // The host program is every box's one dependent.
-  if (msg == common().s_modified && is_box(x)) notify_modified(static_cast<h_box *>(x));
+  const h_class *c = static_cast<const h_object *>(x)->o_class;
+  if (msg == common().s_modified && c && c->is_box) notify_modified(static_cast<h_box *>(x));
   return H_ERR_NONE;
 }
 

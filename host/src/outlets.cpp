@@ -1,6 +1,7 @@
 // Outlets and patch cords: each object's outlet list (newest at the head, index 0),
 // cords to inlets, and synchronous delivery: the listener hears every outlet call
 // first, then each cord's inlet gets the message. Deep cord loops are cut.
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
@@ -15,6 +16,24 @@ std::unordered_set<h_outlet *> &live_outlets() {
   static auto *s = new std::unordered_set<h_outlet *>;
   return *s;
 }
+
+// Outlets confirmed live recently, by address, as objects.cpp does for objects: every
+// outlet call checks its outlet, and a hash lookup each time would dominate a message.
+// Freeing an outlet empties its slot first.
+constexpr size_t kLiveCacheSize = 256;
+const h_outlet *live_cache[kLiveCacheSize] = {};
+
+const h_outlet *&live_slot(const h_outlet *o) {
+  return live_cache[(reinterpret_cast<uintptr_t>(o) >> 4) & (kLiveCacheSize - 1)];
+}
+
+[[gnu::noinline]] bool is_live_outlet_slow(h_outlet *o) {
+  if (!o || live_outlets().count(o) == 0) return false;
+  live_slot(o) = o;
+  return true;
+}
+
+bool is_live_outlet(h_outlet *o) { return (o && live_slot(o) == o) || is_live_outlet_slow(o); }
 
 // Nested deliveries in progress: a message that reaches a box which sends again on a
 // cord loop would otherwise recurse until the stack runs out.
@@ -57,24 +76,47 @@ bool has_method(void *x, h_symbol *s) {
 void deliver(const Connection &to, h_symbol *s, int64_t ac, h_atom *av) {
   if (to.inlet != 0 || !is_live_object(to.to)) return;
   void *x = receiver(to.to);
-  const h_common_symbols &cs = common();
-  // A number reaches "int" or "float", converted when the box has only the other.
-  if (s == cs.s_int && !has_method(x, cs.s_int) && has_method(x, cs.s_float)) s = cs.s_float;
-  if (s == cs.s_float && !has_method(x, cs.s_float) && has_method(x, cs.s_int)) s = cs.s_int;
-  object_method_typed(x, s, ac, av, nullptr);
+  h_class *cls = object_class(x);
+  if (!cls) return;
+  if (cls->host_object) {
+    object_method_typed(x, s, ac, av, nullptr);
+    return;
+  }
+  // The method is looked up once and called directly: this is every message's path.
+  const MethodObject *m = find_method(cls, s);
+  if (!m || m->info.code == ARG_DIRECT) {
+    // A number reaches "int" or "float", converted when the box has only the other.
+    const h_common_symbols &cs = common();
+    h_symbol *other = s == cs.s_int ? cs.s_float : (s == cs.s_float ? cs.s_int : nullptr);
+    if (!other || !has_method(x, other)) return;
+    s = other;
+    m = find_method(cls, s);
+  }
+  call_message(x, m, s, ac, av);
 }
 
 void *send(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
-  if (!o || !live_outlets().count(o) || !s) return nullptr;
-  if (is_box(o->owner) && listener().outlet)
+  if (!is_live_outlet(o) || !s) return nullptr;
+  if (listener().outlet && is_box(o->owner))
     listener().outlet(reinterpret_cast<h_box *>(o->owner), outlet_index(o), s, ac, av);
-  if (too_deep()) return nullptr;
+  if (o->connections.empty() || too_deep()) return nullptr;
   DepthGuard guard;
-  // Copy the cords: a receiving box may connect or disconnect while we deliver.
-  const std::vector<Connection> cords = o->connections;
-  for (const Connection &c : cords) {
-    if (!live_outlets().count(o)) break;  // the sender was freed by a receiver
-    deliver(c, s, ac, av);
+  // Copy the cords: a receiving box may connect or disconnect while we deliver. A few
+  // cords are copied onto the stack, so that a message allocates nothing.
+  constexpr size_t kFew = 4;
+  const size_t n = o->connections.size();
+  Connection few[kFew];
+  std::vector<Connection> many;
+  const Connection *cords = few;
+  if (n <= kFew) {
+    std::copy(o->connections.begin(), o->connections.end(), few);
+  } else {
+    many = o->connections;
+    cords = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!is_live_outlet(o)) break;  // the sender was freed by a receiver
+    deliver(cords[i], s, ac, av);
   }
   return nullptr;
 }
@@ -179,6 +221,7 @@ void free_outlets(void *x) {
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
+    if (live_slot(o) == o) live_slot(o) = nullptr;
     live_outlets().erase(o);
     delete o;
     o = next;

@@ -120,32 +120,24 @@ h_dictionary *Patcher::build_legacy_dictionary(h_symbol *classname, int64_t ac, 
   if (ac < 0 || !av) ac = 0;
   h_dictionary *d = dictionary_new();
   dictionary_setlegacy(d, 1);
+  // The class looks up fonts through the patcher it will live in.
+  dictionary_appendobject(d, detail::common().s_parentpatcher, impl_->handle);
   reinterpret_cast<h_box_stdargs_method>(m->info.fn)(d, classname, ac, av);
   return d;
 }
 
 h_box *Patcher::create_legacy(const std::string &id, h_symbol *classname, int64_t ac, h_atom *av,
                               std::string &error) {
-  h_class *c = detail::box_class_named(classname);
-  if (!c) {
-    error = "unknown class " + detail::name_of(classname);
-    return nullptr;
-  }
-  const detail::MethodObject *m = detail::find_method(c, detail::sym("stdargs"));
-  if (!m || !m->info.fn) {
-    error = detail::name_of(classname) + " has no stdargs";
-    return nullptr;
-  }
   if (find(id)) {
     error = "box " + id + " exists";
     return nullptr;
   }
-  if (ac < 0 || !av) ac = 0;
-  h_dictionary *d = dictionary_new();
-  dictionary_setlegacy(d, 1);
-  dictionary_appendobject(d, detail::common().s_parentpatcher, impl_->handle);
-  reinterpret_cast<h_box_stdargs_method>(m->info.fn)(d, classname, ac, av);
-  return create(id, classname, d, error);
+  h_dictionary *d = build_legacy_dictionary(classname, ac, av, error);
+  if (!d) return nullptr;
+  h_box *box = create(id, classname, d, error);
+  // The older format saved no height: the box is fitted to its font once it exists.
+  if (box) view(1).propose_rect(box, view(1).rect(box));
+  return box;
 }
 
 bool Patcher::remove(const std::string &id) {
