@@ -192,24 +192,28 @@ TEST_F(BoxesTest, every_redraw_request_is_heard_and_one_paint_serves_them) {
   cairo_surface_destroy(s);
 }
 
-TEST_F(BoxesTest, rectangle_and_font_changes_ask_for_a_redraw) {
+// The host repaints a box whose rectangle or font changed on its own account: the box
+// did not ask, so the program hears no redraw request.
+TEST_F(BoxesTest, rectangle_and_font_changes_mark_the_box_for_painting) {
   h_box *b = make("b", "probe");
+  host::View &v = patcher->view(1);
   const struct {
     const char *name;
-    h_atom value;
-    bool redraws;
-  } cases[] = {{"fontsize", afloat(20), true},
-               {"fontname", asym("DejaVu Serif"), true},
-               {"fontface", along(1), true},
-               {"style", asym("blue"), false}};
+    std::vector<h_atom> value;
+    bool paints;
+  } cases[] = {{"fontsize", {afloat(20)}, true},
+               {"fontname", {asym("DejaVu Serif")}, true},
+               {"fontface", {along(1)}, true},
+               {"patching_rect", {along(1), along(2), along(3), along(4)}, true},
+               {"style", {asym("blue")}, false}};
   for (const auto &c : cases) {
+    cairo_surface_destroy(v.paint_box(b, 1));
+    ASSERT_FALSE(host::box_needs_paint(b));
     redraws = 0;
-    set(b, c.name, {c.value});
-    EXPECT_EQ(redraws > 0, c.redraws) << c.name;
+    set(b, c.name, c.value);
+    EXPECT_EQ(host::box_needs_paint(b), c.paints) << c.name;
+    EXPECT_EQ(redraws, 0) << c.name;
   }
-  redraws = 0;
-  set(b, "patching_rect", {along(1), along(2), along(3), along(4)});
-  EXPECT_GT(redraws, 0);
 }
 
 TEST_F(BoxesTest, opaque_flag_is_set_on_the_box) {

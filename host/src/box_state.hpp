@@ -104,6 +104,10 @@ View *view_of(h_view *v);
 void forget_in_views(h_box *box);
 // Marks BOX painted (its redraw request is served).
 void clear_mark(h_box *box);
+// Marks BOX for the next paint on the host's own account (a new rectangle, a changed
+// attribute that affects drawing). Unlike jbox_redraw, the box did not ask for it, so
+// the program's listener is not told.
+void mark_for_paint(h_box *box);
 // True while ST is a state made by jbox_new and not yet released.
 bool is_live_state(const h_boxstate *st);
 // Frees a box state (and its text field) that its class never released through

@@ -82,7 +82,7 @@ h_err set_rect(void *x, h_attr *, int64_t ac, h_atom *av) {
   h_boxstate *st = box_state(x);
   if (!st || (ac > 0 && !av)) return H_ERR_INVALID_PTR;
   store_rect(st->rect, ac, av);
-  jbox_redraw(static_cast<h_box *>(x));
+  mark_for_paint(static_cast<h_box *>(x));
   return H_ERR_NONE;
 }
 
@@ -209,6 +209,10 @@ void release_orphan_state(h_boxstate *st) {
 
 void clear_mark(h_box *box) {
   if (h_boxstate *st = box_state(box)) st->marked = false;
+}
+
+void mark_for_paint(h_box *box) {
+  if (h_boxstate *st = box_state(box)) st->marked = true;
 }
 
 h_method box_method(const void *box, const char *name) {
@@ -343,12 +347,15 @@ h_err jbox_notify(h_box *x, h_symbol *s, h_symbol *msg, void *sender, void *data
   if (!box_state(x)) return H_ERR_NONE;
   h_common_symbols &cs = common();
   if (msg != cs.s_attr_modified || !is_live_object(data)) return H_ERR_NONE;
-  // The rectangle and the font change what the box looks like.
-  auto *name = static_cast<h_symbol *>(
-      object_method_imp(data, cs.s_getname, nullptr, nullptr, nullptr, nullptr));
-  if (name == cs.s_patching_rect || name == cs.s_fontname || name == cs.s_fontsize ||
+  // The rectangle, the font and every attribute the class marks with "paint" change
+  // what the box looks like: it is painted again at the next draw.
+  auto *attr = static_cast<h_attr *>(data);
+  h_symbol *name = attr_getname(attr);
+  const std::vector<h_atom> *paint = host::attr_meta(attr, sym("paint"));
+  const bool paints = paint && !paint->empty() && atom_getlong(paint->data()) != 0;
+  if (paints || name == cs.s_patching_rect || name == cs.s_fontname || name == cs.s_fontsize ||
       name == cs.s_fontface)
-    jbox_redraw(x);
+    mark_for_paint(x);
   return H_ERR_NONE;
 }
 
@@ -388,6 +395,11 @@ h_symbol *box_classname(h_box *box) {
 
 h_class *box_class(h_box *box) {
   return detail::is_box(box) ? object_class(box) : nullptr;
+}
+
+bool box_needs_paint(h_box *box) {
+  h_boxstate *st = detail::box_state(box);
+  return st && st->marked;
 }
 
 bool box_opaque(h_box *box) {

@@ -122,11 +122,13 @@ Listener &listener() {
 }
 
 void notify_redraw(h_box *box) {
-  if (listener().redraw) listener().redraw(box);
+  static Listener &l = listener();
+  if (l.redraw) l.redraw(box);
 }
 
 void notify_modified(h_box *box) {
-  if (listener().modified) listener().modified(box);
+  static Listener &l = listener();
+  if (l.modified) l.modified(box);
 }
 
 }  // namespace host::detail
@@ -347,11 +349,13 @@ h_err call_message(void *x, const MethodObject *m, h_symbol *s, int64_t ac, h_at
     case ARG_NONE:
       reinterpret_cast<h_method_none>(info.fn)(x);
       return H_ERR_NONE;
-    case ARG_LONG:
-      reinterpret_cast<h_method_long>(info.fn)(x, atom_getlong(first));
+    case ARG_LONG:  // an atom of the method's own type is read here, without a call
+      reinterpret_cast<h_method_long>(info.fn)(
+          x, first && first->a_type == ATOM_LONG ? first->a_w.w_long : atom_getlong(first));
       return H_ERR_NONE;
     case ARG_FLOAT:
-      reinterpret_cast<h_method_float>(info.fn)(x, atom_getfloat(first));
+      reinterpret_cast<h_method_float>(info.fn)(
+          x, first && first->a_type == ATOM_FLOAT ? first->a_w.w_float : atom_getfloat(first));
       return H_ERR_NONE;
     case ARG_ATOMS:
       reinterpret_cast<h_method_atoms>(info.fn)(x, s, ac, ac > 0 ? av : nullptr);
@@ -367,7 +371,8 @@ h_err object_notify(void *x, h_symbol *msg, void *data) {
   if (!is_live_object(x) || !msg) return H_ERR_INVALID_PTR;
   // The host program is every box's one dependent.
   const h_class *c = static_cast<const h_object *>(x)->o_class;
-  if (msg == common().s_modified && c && c->is_box) notify_modified(static_cast<h_box *>(x));
+  static const h_symbol *const s_modified = common().s_modified;
+  if (msg == s_modified && c && c->is_box) notify_modified(static_cast<h_box *>(x));
   return H_ERR_NONE;
 }
 

@@ -1,7 +1,6 @@
 // Outlets and patch cords: each object's outlet list (newest at the head, index 0),
 // cords to inlets, and synchronous delivery: the listener hears every outlet call
 // first, then each cord's inlet gets the message. Deep cord loops are cut.
-#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
@@ -15,6 +14,16 @@ namespace {
 std::unordered_set<h_outlet *> &live_outlets() {
   static auto *s = new std::unordered_set<h_outlet *>;
   return *s;
+}
+
+// The common symbols and the listener, fetched once: every outlet call needs them.
+const h_common_symbols &symbols() {
+  static const h_common_symbols &cs = common();
+  return cs;
+}
+host::Listener &program() {
+  static host::Listener &l = listener();
+  return l;
 }
 
 // Outlets confirmed live recently, by address, as objects.cpp does for objects: every
@@ -86,7 +95,7 @@ void deliver(const Connection &to, h_symbol *s, int64_t ac, h_atom *av) {
   const MethodObject *m = find_method(cls, s);
   if (!m || m->info.code == ARG_DIRECT) {
     // A number reaches "int" or "float", converted when the box has only the other.
-    const h_common_symbols &cs = common();
+    const h_common_symbols &cs = symbols();
     h_symbol *other = s == cs.s_int ? cs.s_float : (s == cs.s_float ? cs.s_int : nullptr);
     if (!other || !has_method(x, other)) return;
     s = other;
@@ -97,8 +106,8 @@ void deliver(const Connection &to, h_symbol *s, int64_t ac, h_atom *av) {
 
 void *send(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
   if (!is_live_outlet(o) || !s) return nullptr;
-  if (listener().outlet && is_box(o->owner))
-    listener().outlet(reinterpret_cast<h_box *>(o->owner), outlet_index(o), s, ac, av);
+  if (program().outlet && is_box(o->owner)) [[unlikely]]
+    program().outlet(reinterpret_cast<h_box *>(o->owner), outlet_index(o), s, ac, av);
   if (o->connections.empty() || too_deep()) return nullptr;
   DepthGuard guard;
   // Copy the cords: a receiving box may connect or disconnect while we deliver. A few
@@ -109,7 +118,7 @@ void *send(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
   std::vector<Connection> many;
   const Connection *cords = few;
   if (n <= kFew) {
-    std::copy(o->connections.begin(), o->connections.end(), few);
+    for (size_t i = 0; i < n; ++i) few[i] = o->connections[i];
   } else {
     many = o->connections;
     cords = many.data();
@@ -145,21 +154,23 @@ h_outlet *bangout(void *x) {
 }
 
 void *outlet_bang(h_outlet *o) {
-  return send(o, common().s_bang, 0, nullptr);
+  return send(o, symbols().s_bang, 0, nullptr);
 }
 
 void *outlet_int(h_outlet *o, int64_t n) {
   if (o && o->bang_only) return outlet_bang(o);
   h_atom a;
-  atom_setlong(&a, n);
-  return send(o, common().s_int, 1, &a);
+  a.a_type = ATOM_LONG;  // built here: the exported setter is a call through the PLT
+  a.a_w.w_long = n;
+  return send(o, symbols().s_int, 1, &a);
 }
 
 void *outlet_float(h_outlet *o, double f) {
   if (o && o->bang_only) return outlet_bang(o);
   h_atom a;
-  atom_setfloat(&a, f);
-  return send(o, common().s_float, 1, &a);
+  a.a_type = ATOM_FLOAT;
+  a.a_w.w_float = f;
+  return send(o, symbols().s_float, 1, &a);
 }
 
 void *outlet_anything(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {

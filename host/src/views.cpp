@@ -258,14 +258,14 @@ h_rect View::propose_rect(h_box *box, h_rect r) {
   }
   if (impl_->number != 1) {
     impl_->rects[box] = r;
-    jbox_redraw(box);
+    detail::mark_for_paint(box);
     return r;
   }
   // In the patching view the rectangle is the box's patching_rect attribute.
   h_attr *attr = detail::find_attr(object_class(box), detail::common().s_patching_rect);
   if (!attr) {
     st->rect = r;
-    jbox_redraw(box);
+    detail::mark_for_paint(box);
     return r;
   }
   h_atom atoms[4];

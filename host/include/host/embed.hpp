@@ -170,6 +170,7 @@ int box_inlet_count(h_box *box);
 h_symbol *box_classname(h_box *box);  // the name the box was created under
 h_class *box_class(h_box *box);
 bool box_opaque(h_box *box);        // the box's s_opaque flag
+bool box_needs_paint(h_box *box);   // marked for the next paint (by the box or the host)
 bool box_dragdelta(h_box *box);     // drag-delta mode of the current gesture
 h_textfield *box_textfield(h_box *box);
 std::string textfield_text(h_textfield *tf);
