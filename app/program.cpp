@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,13 +112,26 @@ bool exists(const std::string &path) {
   return access(path.c_str(), F_OK) == 0;
 }
 
-// The number plug-in built beside boxhost, else the installed one; empty when neither.
+// The number plug-in built beside boxhost, else the one installed with this boxhost
+// (found from boxhost's own folder, so an installed tree may move), else the one in the
+// configured install folder; empty when none is there.
 std::string default_plugin() {
-  std::string beside = program_dir() + "/number.so";
-  if (exists(beside)) return beside;
-  std::string installed = std::string(BOXHOST_INSTALL_PLUGIN_DIR) + "/number.so";
-  if (exists(installed)) return installed;
+  const std::string candidates[] = {
+      program_dir() + "/number.so",
+      program_dir() + "/../" BOXHOST_RELATIVE_PLUGIN_DIR "/number.so",
+      std::string(BOXHOST_INSTALL_PLUGIN_DIR) + "/number.so"};
+  for (const std::string &path : candidates)
+    if (exists(path)) return path;
   return "";
+}
+
+// The catalogues: $BOXHOST_LOCALE_DIR, those installed with this boxhost, else the
+// host's own default (the configured install folder or the source tree).
+std::string locale_dir() {
+  if (const char *env = std::getenv("BOXHOST_LOCALE_DIR"); env && *env) return env;
+  const std::string installed = program_dir() + "/../" BOXHOST_RELATIVE_LOCALE_DIR;
+  if (exists(installed + "/de.po")) return installed;
+  return host::default_locale_dir();
 }
 
 }  // namespace
@@ -167,7 +181,7 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
   host::init();
   std::string error;
   if (!options.lang.empty() &&
-      !host::set_language(options.lang, host::default_locale_dir(), error)) {
+      !host::set_language(options.lang, locale_dir(), error)) {
     err << "boxhost: --lang " << options.lang << ": " << error << "\n";
     return 2;
   }
