@@ -52,4 +52,43 @@ h_box *PluginTest::make(const std::string &id, const char *classname,
   return b;
 }
 
+void RecordingTest::SetUp() {
+  PluginTest::SetUp();
+  host::Listener l;
+  l.outlet = [this](h_box *, int index, h_symbol *sel, int64_t ac, const h_atom *av) {
+    std::string line = std::to_string(index) + ": " + sel->s_name;
+    if (ac > 0) line += " " + text(ac, av);
+    sent.push_back(line);
+  };
+  l.modified = [this](h_box *) { ++modified; };
+  l.redraw = [this](h_box *) { ++redraws; };
+  host::set_listener(l);
+}
+
+void RecordingTest::TearDown() {
+  host::set_listener({});
+  PluginTest::TearDown();
+}
+
+void RecordingTest::send(h_box *box, const char *msg, std::vector<h_atom> atoms) {
+  std::string error;
+  EXPECT_TRUE(host::send_message(box, gensym(msg), static_cast<int64_t>(atoms.size()),
+                                 atoms.data(), error))
+      << error;
+}
+
+void RecordingTest::setattr(h_box *box, const char *name, std::vector<h_atom> atoms) {
+  std::string error;
+  EXPECT_TRUE(host::set_attribute(box, gensym(name), static_cast<int64_t>(atoms.size()),
+                                  atoms.data(), error))
+      << error;
+}
+
+std::string RecordingTest::get(h_box *box, const char *name) {
+  std::vector<h_atom> out;
+  std::string error;
+  EXPECT_TRUE(host::get_attribute(box, gensym(name), out, error)) << error;
+  return text(out);
+}
+
 }  // namespace support
