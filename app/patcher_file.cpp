@@ -243,6 +243,7 @@ bool is_saved(const host::AttrInfo &info) {
 bool patcher_text(host::Patcher &patcher, std::string &text, std::string &error) {
   std::ostringstream out;
   auto boxes = patcher.boxes();
+  std::map<h_class *, std::vector<h_symbol *>> saved;
   out << "{\n  \"boxes\": [";
   for (size_t b = 0; b < boxes.size(); ++b) {
     const auto &[id, box] = boxes[b];
@@ -250,19 +251,27 @@ bool patcher_text(host::Patcher &patcher, std::string &text, std::string &error)
         << Json(host::box_classname(box) ? host::box_classname(box)->s_name : "").dump() << ",\n"
         << "      \"attributes\": {";
     bool first = true;
-    for (const host::AttrInfo &info : host::class_attributes(host::box_class(box))) {
-      if (!is_saved(info)) continue;
+    // Each class's saved attributes are looked up once, not for every box.
+    h_class *cls = host::box_class(box);
+    auto found = saved.find(cls);
+    if (found == saved.end()) {
+      std::vector<h_symbol *> names;
+      for (const host::AttrInfo &info : host::class_attributes(cls))
+        if (is_saved(info)) names.push_back(info.name);
+      found = saved.emplace(cls, std::move(names)).first;
+    }
+    for (h_symbol *name : found->second) {
       std::vector<h_atom> atoms;
-      if (!host::get_attribute(box, info.name, atoms, error)) {
+      if (!host::get_attribute(box, name, atoms, error)) {
         error = "box '" + id + "': " + error;
         return false;
       }
-      out << (first ? "\n" : ",\n") << "        " << Json(info.name->s_name).dump() << ": [";
+      out << (first ? "\n" : ",\n") << "        " << Json(name->s_name).dump() << ": [";
       first = false;
       for (size_t i = 0; i < atoms.size(); ++i) {
         std::string item;
         if (!atom_json(atoms[i], item)) {
-          error = "box '" + id + "': attribute " + info.name->s_name + " holds " +
+          error = "box '" + id + "': attribute " + name->s_name + " holds " +
                   format_atom(atoms[i]) + ", which a patcher file cannot keep";
           return false;
         }

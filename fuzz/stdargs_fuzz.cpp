@@ -44,9 +44,13 @@ int64_t dict_long(h_dictionary *d, const char *key) {
 }
 
 void check_dictionary(h_dictionary *d, h_symbol *cls, int64_t ac, const h_atom *av) {
+  // The host puts the parent patcher in before stdargs runs.
+  h_symbol *parent = common_symbols_gettable()->s_parentpatcher;
   const int64_t n = dictionary_getentrycount(d);
+  const int64_t written = n - (dictionary_haskey(d, parent) ? 1 : 0);
   if (ac < 3) {
-    if (n != 0) fuzz::fail("stdargs wrote keys for a list of " + std::to_string(ac) + " atoms");
+    if (written != 0)
+      fuzz::fail("stdargs wrote keys for a list of " + std::to_string(ac) + " atoms");
     return;
   }
   static const char *const allowed[] = {"patching_rect", "fontname", "fontsize", "fontface",
@@ -55,11 +59,14 @@ void check_dictionary(h_dictionary *d, h_symbol *cls, int64_t ac, const h_atom *
                                         "cantchange",    "triscale", "format",   "textcolor"};
   for (int64_t i = 0; i < n; ++i) {
     h_symbol *key = dictionary_getkey(d, i);
+    if (key == parent) continue;
     bool ok = false;
     for (const char *a : allowed) ok = ok || key == gensym(a);
     if (!ok) fuzz::fail(std::string("stdargs wrote an unknown key ") + (key ? key->s_name : "(null)"));
   }
-  if (dictionary_getkey(d, 0) != gensym("patching_rect")) fuzz::fail("patching_rect is not first");
+  const int64_t first = dictionary_getkey(d, 0) == parent ? 1 : 0;
+  if (dictionary_getkey(d, first) != gensym("patching_rect"))
+    fuzz::fail("patching_rect is not the first key stdargs writes");
   int64_t rc = 0;
   h_atom *rv = nullptr;
   if (dictionary_getatoms(d, gensym("patching_rect"), &rc, &rv) != 0 || rc != 4)

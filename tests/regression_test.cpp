@@ -22,14 +22,18 @@ const t_number *record(h_box *box) { return reinterpret_cast<const t_number *>(b
 class Regression : public support::PluginTest {};
 
 // Creation decided the mode from the saved "format" as given, while applying the
-// attribute clipped it to 6: a number box came out in integer mode with format 6.
+// attribute clipped it to 6: a number box came out in integer mode with format 6. Its
+// limits must be floats too, or saving and opening the box again changes them.
 TEST_F(Regression, saved_format_above_six_makes_a_float_box) {
-  for (const h_atom format : {along(7), along(516565359857998747), afloat(9.5)}) {
-    h_box *b = make("x", "number", {{"format", {format}}});
+  for (const h_atom format :
+       {along(7), along(516565359857998747), afloat(9.5), afloat(7.3e223)}) {
+    h_box *b = make("x", "number", {{"maximum", {afloat(5.5)}}, {"format", {format}}});
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(record(b)->format, 6);
     EXPECT_NE(record(b)->isfloat, 0u);
     EXPECT_EQ(record(b)->value.a_type, ATOM_FLOAT);
+    EXPECT_EQ(record(b)->maximum.a_type, ATOM_FLOAT);
+    EXPECT_EQ(record(b)->maximum.a_w.w_float, 5.5);
     patcher->remove("x");
   }
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core.hpp"
@@ -58,10 +59,14 @@ struct Patcher::Impl {
   struct Entry {
     std::string id;
     h_box *box;
-    h_dictionary *dict;  // the creation dictionary, kept until the box goes
+    h_dictionary *dict;  // the creation dictionary; freed once the box is made (null)
   };
   Patcher *self = nullptr;
   std::vector<Entry> entries;  // creation order
+  // The boxes by id, and each box's id (the key in `ids`), so that a large patcher
+  // finds its boxes without walking them all.
+  std::unordered_map<std::string, h_box *> ids;
+  std::unordered_map<const h_box *, const std::string *> names;
   std::vector<Cord> cords;     // in the order connected
   std::map<int, std::unique_ptr<View>> views;
   int current = 1;

@@ -1,8 +1,11 @@
 // Outlets and patch cords: each object's outlet list (newest at the head, index 0),
 // cords to inlets, and synchronous delivery: the listener hears every outlet call
 // first, then each cord's inlet gets the message. Deep cord loops are cut.
+#include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core.hpp"
 
@@ -24,6 +27,22 @@ const h_common_symbols &symbols() {
 host::Listener &program() {
   static host::Listener &l = listener();
   return l;
+}
+
+// For each object, the outlets with cords to it (an outlet once per cord), so that freeing
+// an object finds the cords that end at it without looking at every outlet there is.
+std::unordered_map<const void *, std::vector<h_outlet *>> &incoming() {
+  static auto *m = new std::unordered_map<const void *, std::vector<h_outlet *>>;
+  return *m;
+}
+
+void forget_incoming(const void *to, h_outlet *o) {
+  auto it = incoming().find(to);
+  if (it == incoming().end()) return;
+  std::vector<h_outlet *> &from = it->second;
+  auto at = std::find(from.begin(), from.end(), o);
+  if (at != from.end()) from.erase(at);
+  if (from.empty()) incoming().erase(it);
 }
 
 // Outlets confirmed live recently, by address, as objects.cpp does for objects: every
@@ -190,6 +209,7 @@ bool outlet_connect(h_outlet *o, void *to, int inlet) {
   for (const Connection &c : o->connections)
     if (c.to == to && c.inlet == inlet) return false;
   o->connections.push_back(Connection{static_cast<h_object *>(to), inlet});
+  incoming()[to].push_back(o);
   return true;
 }
 
@@ -198,7 +218,9 @@ bool outlet_disconnect(h_outlet *o, void *to, int inlet) {
   const size_t before = o->connections.size();
   std::erase_if(o->connections,
                 [&](const Connection &c) { return c.to == to && c.inlet == inlet; });
-  return o->connections.size() != before;
+  if (o->connections.size() == before) return false;
+  forget_incoming(to, o);
+  return true;
 }
 
 int outlet_index(const h_outlet *o) {
@@ -225,13 +247,18 @@ int outlet_count(void *x) {
 
 void free_outlets(void *x) {
   if (!x) return;
-  for (h_outlet *o : live_outlets())
-    std::erase_if(o->connections, [x](const Connection &c) { return c.to == x; });
+  // The cords that end at X.
+  if (auto it = incoming().find(x); it != incoming().end()) {
+    for (h_outlet *o : it->second)
+      std::erase_if(o->connections, [x](const Connection &c) { return c.to == x; });
+    incoming().erase(it);
+  }
   auto *owner = static_cast<h_object *>(x);
   h_outlet *o = owner->o_outlet;
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
+    for (const Connection &c : o->connections) forget_incoming(c.to, o);
     if (live_slot(o) == o) live_slot(o) = nullptr;
     live_outlets().erase(o);
     delete o;

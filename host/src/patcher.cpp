@@ -41,18 +41,22 @@ bool is_patcher_handle(const void *p) {
 }  // namespace detail
 
 Patcher::Impl::Entry *Patcher::Impl::entry_of(const h_box *box) {
-  for (Entry &e : entries)
-    if (e.box == box) return &e;
+  // From the end: the box removed is most often the last one made.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (it->box == box) return &*it;
   return nullptr;
 }
 
 void Patcher::Impl::forget(h_box *box) {
-  // A box freed without Patcher::remove leaves the patcher here.
-  auto it =
-      std::find_if(entries.begin(), entries.end(), [box](const Entry &e) { return e.box == box; });
-  if (it != entries.end()) {
-    if (it->dict) dictionary_free(it->dict);
-    entries.erase(it);
+  // A box freed without Patcher::remove leaves the patcher here. A box that has left
+  // already (the box's own free routine comes back here) is not looked for again.
+  if (auto it = names.find(box); it != names.end()) {
+    if (Entry *e = entry_of(box)) {
+      if (e->dict) dictionary_free(e->dict);
+      entries.erase(entries.begin() + (e - entries.data()));
+    }
+    ids.erase(*it->second);
+    names.erase(it);
   }
   std::erase_if(cords, [box](const Cord &c) { return c.from == box || c.to == box; });
   detail::forget_in_views(box);
@@ -101,7 +105,12 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
     st->patcher = impl_.get();
     st->classname = classname;
   }
-  impl_->entries.push_back(Impl::Entry{id, box, d});
+  // The box has read what it needs from its dictionary: keeping it would cost more
+  // memory than the box itself.
+  dictionary_free(d);
+  impl_->entries.push_back(Impl::Entry{id, box, nullptr});
+  auto [it, added] = impl_->ids.emplace(id, box);
+  impl_->names[box] = &it->first;
   return box;
 }
 
@@ -141,12 +150,11 @@ h_box *Patcher::create_legacy(const std::string &id, h_symbol *classname, int64_
 }
 
 bool Patcher::remove(const std::string &id) {
-  auto it = std::find_if(impl_->entries.begin(), impl_->entries.end(),
-                         [&](const Impl::Entry &e) { return e.id == id; });
-  if (it == impl_->entries.end()) return false;
-  h_box *box = it->box;
-  h_dictionary *d = it->dict;
-  impl_->entries.erase(it);
+  h_box *box = find(id);
+  if (!box) return false;
+  Impl::Entry *e = impl_->entry_of(box);
+  h_dictionary *d = e ? e->dict : nullptr;
+  if (e) e->dict = nullptr;
   impl_->forget(box);
   h_boxstate *st = box->b_state;
   object_free(box);
@@ -157,18 +165,19 @@ bool Patcher::remove(const std::string &id) {
 }
 
 void Patcher::clear() {
+  // Every cord goes, so that removing each box need not look for its own.
+  impl_->cords.clear();
   while (!impl_->entries.empty()) remove(impl_->entries.back().id);
 }
 
 h_box *Patcher::find(const std::string &id) const {
-  for (const Impl::Entry &e : impl_->entries)
-    if (e.id == id) return e.box;
-  return nullptr;
+  auto it = impl_->ids.find(id);
+  return it == impl_->ids.end() ? nullptr : it->second;
 }
 
 const std::string *Patcher::id_of(const h_box *box) const {
-  const Impl::Entry *e = impl_->entry_of(box);
-  return e ? &e->id : nullptr;
+  auto it = impl_->names.find(box);
+  return it == impl_->names.end() ? nullptr : it->second;
 }
 
 std::vector<std::pair<std::string, h_box *>> Patcher::boxes() const {

@@ -13,9 +13,22 @@
 #include "fonts.hpp"
 #include "render.hpp"
 
-// A layout: one PangoLayout placed in a rectangle of the box.
+// A layout: one PangoLayout placed in a rectangle of the box, or a plain line.
+//
+// A plain line is one line of printable ASCII shaped directly in the box font. That
+// gives the very glyphs, advances, character boxes and baseline a one-line Pango layout
+// gives, at a fifth of the cost (a layout also itemizes, breaks and measures its text),
+// and the boxes lay out such a line at every paint. Any other text, a font without one
+// of the characters, or a line that must end in an ellipsis goes through Pango.
 struct h_textlayout {
-  PangoLayout *layout = nullptr;
+  PangoLayout *layout = nullptr;  // made when a text first needs it
+  bool opaque = false;         // drawn onto an opaque background (picks the context)
+  PangoGlyphString *glyphs = nullptr;  // the plain line, or null
+  PangoAnalysis analysis{};    // the plain line's one item; holds a reference to its font
+  double baseline = 0;         // the plain line's baseline below its top
+  double line_height = 0;      // the plain line's height
+  PangoGlyphString *ellipsis = nullptr;  // a plain line's "…" after its shown glyphs
+  double ellipsis_x = 0;       // where the "…" starts, from the line's start
   h_graphics *g = nullptr;     // the graphics it was made for; may be null
   h_rgba color{0, 0, 0, 1};    // text colour, black until set
   std::string text;            // the text laid out, valid UTF-8
@@ -104,6 +117,16 @@ double place(Align a, double start, double room, double extent) {
 
 // The box of character I in box coordinates.
 h_rect char_box(const h_textlayout *l, size_t i) {
+  if (l->glyphs != nullptr) {
+    // As a layout's index_to_pos: from the character's leading to its trailing edge.
+    const int index = static_cast<int>(l->starts[i]);
+    const int length = static_cast<int>(l->text.size());
+    auto *analysis = const_cast<PangoAnalysis *>(&l->analysis);
+    int x0 = 0, x1 = 0;
+    pango_glyph_string_index_to_x(l->glyphs, l->text.c_str(), length, analysis, index, FALSE, &x0);
+    pango_glyph_string_index_to_x(l->glyphs, l->text.c_str(), length, analysis, index, TRUE, &x1);
+    return h_rect{l->ox + from_pango(x0), l->oy, from_pango(x1 - x0), l->line_height};
+  }
   PangoRectangle pos;
   pango_layout_index_to_pos(l->layout, static_cast<int>(l->starts[i]), &pos);
   if (pos.width < 0) {  // right-to-left characters come with their trailing edge first
@@ -129,34 +152,195 @@ int64_t hidden_chars(PangoLayout *layout) {
   return hidden;
 }
 
+// The fonts plain lines are shaped in, by context and description. A few faces serve
+// every box, so a short list that drops its oldest entry will do. The fonts are the
+// list's; a plain line takes a reference of its own.
+PangoFont *plain_font(PangoContext *context, const PangoFontDescription *desc) {
+  struct Entry {
+    PangoContext *context;
+    PangoFontDescription *desc;
+    PangoFont *font;
+  };
+  // Made once and kept to the end, like the contexts the fonts belong to.
+  static auto &cache = *new std::vector<Entry>;
+  for (const Entry &e : cache)
+    if (e.context == context && pango_font_description_equal(e.desc, desc)) return e.font;
+  PangoFont *font = pango_context_load_font(context, desc);
+  if (font == nullptr) return nullptr;
+  constexpr size_t kFonts = 16;
+  if (cache.size() == kFonts) {
+    pango_font_description_free(cache.front().desc);
+    g_object_unref(cache.front().font);
+    cache.erase(cache.begin());
+  }
+  cache.push_back(Entry{context, pango_font_description_copy(desc), font});
+  return font;
+}
+
+void drop_plain(h_textlayout *l) {
+  if (l->glyphs != nullptr) pango_glyph_string_free(l->glyphs);
+  if (l->ellipsis != nullptr) pango_glyph_string_free(l->ellipsis);
+  if (l->analysis.font != nullptr) g_object_unref(l->analysis.font);
+  l->glyphs = nullptr;
+  l->ellipsis = nullptr;
+  l->analysis = PangoAnalysis{};
+}
+
+// Ends a plain line that is too wide for WIDTH as Pango's end ellipsis does: the
+// characters that fit together with a "…" in the same font, then the "…". Only for a
+// whole number (an optional "-" and digits), whose digits have one glyph each and no
+// kerning, so that the result is Pango's to the pixel; the host's text-field drawing
+// uses it, which nothing asks for character boxes. False when the line is no such
+// number or the font has no "…".
+bool ellipsize_plain(h_textlayout *l, double width) {
+  const std::string &t = l->text;
+  const size_t digits_from = !t.empty() && t[0] == '-' ? 1 : 0;
+  if (digits_from >= t.size()) return false;
+  for (size_t i = digits_from; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  if (l->glyphs->num_glyphs != static_cast<int>(t.size())) return false;
+  PangoFont *font = l->analysis.font;
+  if (!pango_font_has_char(font, 0x2026)) return false;
+  PangoAnalysis analysis = l->analysis;
+  analysis.script = PANGO_SCRIPT_COMMON;
+  static const char kEllipsis[] = "\u2026";
+  const int length = static_cast<int>(sizeof kEllipsis - 1);
+  l->ellipsis = pango_glyph_string_new();
+  pango_shape_with_flags(kEllipsis, length, kEllipsis, length, &analysis, l->ellipsis,
+                         PANGO_SHAPE_NONE);
+  PangoRectangle e;
+  pango_glyph_string_extents(l->ellipsis, font, nullptr, &e);
+  const int room = to_pango(width);
+  int kept = 0, used = 0;
+  for (int i = 0; i < l->glyphs->num_glyphs; ++i) {
+    const int advance = l->glyphs->glyphs[i].geometry.width;
+    if (used + advance + e.width > room) break;
+    used += advance;
+    kept = i + 1;
+  }
+  l->glyphs->num_glyphs = kept;  // the arrays keep their size; only the count is used
+  l->ellipsis_x = from_pango(used);
+  l->shown = kept;
+  l->ellipsized = true;
+  return true;
+}
+
+// Shapes the layout's text as a plain line when it is one (see h_textlayout), giving
+// its logical extents as a layout's line would have them. False otherwise.
+bool shape_plain(h_textlayout *l, const PangoFontDescription *desc, PangoRectangle *logical) {
+  constexpr size_t kMaxPlain = 64;
+  const std::string &text = l->text;
+  if (text.empty() || text.size() > kMaxPlain) return false;
+  bool letters = false;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7e) return false;
+    letters = letters || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  }
+  PangoContext *context = host::fonts::context(l->opaque);
+  PangoFont *font = plain_font(context, desc);
+  if (font == nullptr) return false;
+  for (const char ch : text)
+    if (!pango_font_has_char(font, static_cast<gunichar>(static_cast<unsigned char>(ch))))
+      return false;
+  // What a layout's itemizer makes of such a line: one item in the first font, Latin
+  // when it holds a letter (digits and signs alone are Common).
+  l->analysis.font = PANGO_FONT(g_object_ref(font));
+  l->analysis.level = 0;
+  l->analysis.gravity = PANGO_GRAVITY_SOUTH;
+  l->analysis.script = letters ? PANGO_SCRIPT_LATIN : PANGO_SCRIPT_COMMON;
+  l->analysis.language = pango_context_get_language(context);
+  const int length = static_cast<int>(text.size());
+  l->glyphs = pango_glyph_string_new();
+  pango_shape_with_flags(text.c_str(), length, text.c_str(), length, &l->analysis, l->glyphs,
+                         pango_context_get_round_glyph_positions(context)
+                             ? PANGO_SHAPE_ROUND_POSITIONS
+                             : PANGO_SHAPE_NONE);
+  pango_glyph_string_extents(l->glyphs, font, nullptr, logical);
+  return true;
+}
+
+PangoLayout *pango_layout_of(h_textlayout *l) {
+  if (l->layout == nullptr) l->layout = pango_layout_new(host::fonts::context(l->opaque));
+  return l->layout;
+}
+
 // Lays out TEXT in DESC inside the rectangle; the shared work of jtextlayout_set and
-// the host's own text drawing.
+// the host's own text drawing. PLAIN_OK false keeps the text in the Pango layout (the
+// editor asks it for its cursor).
+// PROBE false: the caller knows that a one-line text asking for an ellipsis does not
+// fit, so it is not first laid out without one.
 void configure(h_textlayout *l, const char *text, const PangoFontDescription *desc, double x,
-               double y, double w, double h, int64_t justification, int64_t flags) {
+               double y, double w, double h, int64_t justification, int64_t flags,
+               bool plain_ok = true, bool plain_ellipsis = false) {
   w = size_or_zero(w);
   h = size_or_zero(h);
   const bool one_line = (flags & JTEXT_NOWRAP) != 0;
-  const bool ellipsis = (flags & JTEXT_USEELLIPSIS) != 0;
+  bool ellipsis = (flags & JTEXT_USEELLIPSIS) != 0;
   const Align ha = horizontal(justification);
 
   l->text = valid_utf8(text);
   l->starts = char_starts(l->text);
   l->rect = h_rect{x, y, w, h};
+  l->ellipsized = false;
+  drop_plain(l);
 
-  PangoLayout *pl = l->layout;
+  bool probe = true;
+  PangoRectangle line;
+  if (plain_ok && one_line && shape_plain(l, desc, &line)) {
+    const double lw = from_pango(line.width), lh = from_pango(line.height);
+    const bool overflows = lw > w + kEdgeSlack;
+    if (!(ellipsis && overflows) || (plain_ellipsis && ellipsize_plain(l, w))) {
+      // A line wider than the rectangle starts at its left edge, as below.
+      l->ox = overflows ? x : place(ha, x, w, lw);
+      l->oy = place(vertical(justification), y, h, lh);  // a layout's line starts at 0
+      l->baseline = -from_pango(line.y);
+      l->line_height = lh;
+      if (l->ellipsized) {
+        l->placed = true;
+        return;
+      }
+      l->shown = static_cast<int64_t>(l->starts.size());
+      if (overflows) {
+        int64_t n = 0;
+        for (size_t i = 0; i < l->starts.size(); ++i, ++n) {
+          const h_rect b = char_box(l, i);
+          if (b.x + b.width > x + w + kEdgeSlack) break;
+        }
+        l->shown = n;
+      }
+      l->placed = true;
+      return;
+    }
+    drop_plain(l);  // it must end in an ellipsis, which Pango makes
+    probe = false;
+  }
+
+  PangoLayout *pl = pango_layout_of(l);
   pango_layout_set_font_description(pl, desc);
   pango_layout_set_single_paragraph_mode(pl, one_line ? TRUE : FALSE);
-  // Pango aligns lines only within a set width; a one-line layout without ellipsis has
-  // none (it must not wrap) and is placed by hand below.
-  const bool has_width = !one_line || ellipsis;
-  pango_layout_set_width(pl, has_width ? to_pango(w) : -1);
   pango_layout_set_wrap(pl, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_ellipsize(pl, ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_height(pl, !one_line && ellipsis ? to_pango(h) : -1);
   pango_layout_set_alignment(pl, ha == Align::kCentre ? PANGO_ALIGN_CENTER
                                  : ha == Align::kEnd  ? PANGO_ALIGN_RIGHT
                                                       : PANGO_ALIGN_LEFT);
   pango_layout_set_text(pl, l->text.c_str(), static_cast<int>(l->text.size()));
+  // Pango's ellipsizing costs about as much again as the layout itself, and a one-line
+  // text that fits needs none: such a line is first laid out without it, and keeps
+  // that layout when it fits.
+  if (one_line && ellipsis && probe) {
+    pango_layout_set_width(pl, -1);
+    pango_layout_set_ellipsize(pl, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_height(pl, -1);
+    PangoRectangle bare;
+    pango_layout_get_extents(pl, nullptr, &bare);
+    if (from_pango(bare.width) <= w + kEdgeSlack) ellipsis = false;
+  }
+  // Pango aligns lines only within a set width; a one-line layout without ellipsis has
+  // none (it must not wrap) and is placed by hand below.
+  const bool has_width = !one_line || ellipsis;
+  pango_layout_set_width(pl, has_width ? to_pango(w) : -1);
+  pango_layout_set_ellipsize(pl, ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(pl, !one_line && ellipsis ? to_pango(h) : -1);
 
   PangoRectangle logical;
   pango_layout_get_extents(pl, nullptr, &logical);
@@ -206,16 +390,39 @@ void draw_at(h_textlayout *l, cairo_t *cr, double ox) {
   cairo_rectangle(cr, l->rect.x, l->rect.y, l->rect.width, l->rect.height);
   cairo_clip(cr);
   cairo_set_source_rgba(cr, l->color.red, l->color.green, l->color.blue, l->color.alpha);
-  cairo_move_to(cr, ox, l->oy);
-  pango_cairo_show_layout(cr, l->layout);
+  if (l->glyphs != nullptr) {
+    cairo_move_to(cr, ox, l->oy + l->baseline);
+    pango_cairo_show_glyph_string(cr, l->analysis.font, l->glyphs);
+    if (l->ellipsis != nullptr) {
+      cairo_move_to(cr, ox + l->ellipsis_x, l->oy + l->baseline);
+      pango_cairo_show_glyph_string(cr, l->analysis.font, l->ellipsis);
+    }
+  } else {
+    cairo_move_to(cr, ox, l->oy);
+    pango_cairo_show_layout(cr, l->layout);
+  }
   cairo_restore(cr);
 }
 
-// A layout for the host's own drawing, freed at the end of the scope.
+// A layout for the host's own drawing. The PangoLayout is made once per context and
+// used again by every text field's paint (configure sets all it depends on); the
+// record around it lives for the scope.
 struct ScopedLayout {
   h_textlayout l;
-  explicit ScopedLayout(bool opaque) { l.layout = pango_layout_new(host::fonts::context(opaque)); }
-  ~ScopedLayout() { g_object_unref(l.layout); }
+  explicit ScopedLayout(bool opaque) {
+    PangoContext *c = host::fonts::context(opaque);
+    static PangoContext *made_for[2] = {nullptr, nullptr};
+    static PangoLayout *layouts[2] = {nullptr, nullptr};
+    const int i = opaque ? 1 : 0;
+    if (made_for[i] != c) {
+      if (layouts[i] != nullptr) g_object_unref(layouts[i]);
+      layouts[i] = pango_layout_new(c);
+      made_for[i] = c;
+    }
+    l.layout = layouts[i];
+    l.opaque = opaque;
+  }
+  ~ScopedLayout() { drop_plain(&l); }
   ScopedLayout(const ScopedLayout &) = delete;
   ScopedLayout &operator=(const ScopedLayout &) = delete;
 };
@@ -227,7 +434,7 @@ struct ScopedLayout {
 h_textlayout *jtextlayout_withbgcolor(h_graphics *g, const h_rgba *bg) {
   const bool opaque = bg != nullptr && bg->alpha >= 1;
   auto *l = new h_textlayout;
-  l->layout = pango_layout_new(host::fonts::context(opaque));
+  l->opaque = opaque;
   l->g = g;
   return l;
 }
@@ -278,7 +485,8 @@ void jtextlayout_draw(h_textlayout *l, h_graphics *g) {
 
 void jtextlayout_destroy(h_textlayout *l) {
   if (l == nullptr) return;
-  g_object_unref(l->layout);
+  drop_plain(l);
+  if (l->layout != nullptr) g_object_unref(l->layout);
   delete l;
 }
 
@@ -294,7 +502,8 @@ void draw_field_text(h_graphics *g, const std::string &text, const char *family,
   if (desc == nullptr) return;
   ScopedLayout s(opaque);
   const int64_t flags = JTEXT_NOWRAP | (ellipsis ? JTEXT_USEELLIPSIS : 0);
-  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT, flags);
+  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT, flags,
+            true, true);
   pango_font_description_free(desc);
   s.l.color = color;
   draw_at(&s.l, g->cr, s.l.ox);
@@ -308,7 +517,7 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, con
   if (desc == nullptr) return;
   ScopedLayout s(opaque);
   configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT,
-            JTEXT_NOWRAP);
+            JTEXT_NOWRAP, false);
   pango_font_description_free(desc);
   s.l.color = color;
 

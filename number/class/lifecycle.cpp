@@ -43,10 +43,12 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
   x->hasfocus = 0;
   x->dragging = 0;
 
-  // A saved float format makes a float box whatever the name.
-  int64_t format = 0;
-  if (dictionary_getlong(d, number_module.s_format, &format) == H_ERR_NONE &&
-      format == NUMBER_FORMAT_FLOAT)
+  // A saved float format makes a float box whatever the name. The code is read as the
+  // attribute's clip filter will apply it: anything from 6 up (7, a huge number, 9.5)
+  // becomes 6, so it makes a float box too, and the limits are stored as floats.
+  double format = 0;
+  if (dictionary_getfloat(d, number_module.s_format, &format) == H_ERR_NONE &&
+      format >= static_cast<double>(NUMBER_FORMAT_FLOAT))
     isfloat = true;
   // The limit setters choose the limits' type by this tag while the saved settings
   // are applied, before the mode is set.
@@ -61,9 +63,8 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
   if (dictionary_getlong(d, number_module.s_mouseup, &mouseup) == H_ERR_NONE)
     x->mousefilter = mouseup != 0 ? 1 : 0;
 
-  // A saved format that the attribute's filter clipped to 6 (7, or a huge number) has
-  // switched the box to the float format while it was applied: it is a float box too,
-  // or it would end in integer mode showing the float format.
+  // Whatever switched the box to the float format while the settings were applied, it
+  // ends a float box: never in integer mode showing the float format.
   if (x->format == NUMBER_FORMAT_FLOAT) isfloat = true;
 
   if (isfloat) {
