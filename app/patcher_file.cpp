@@ -29,6 +29,7 @@ struct BoxPlan {
   bool legacy = false;
   std::vector<std::pair<std::string, std::vector<h_atom>>> attributes;
   std::vector<h_atom> arguments;  // the legacy argument list
+  std::string comment;            // the note shown beside the box
 };
 
 struct CordPlan {
@@ -109,7 +110,7 @@ void only_keys(const Json &object, std::initializer_list<const char *> keys,
 BoxPlan read_box(const Json &box, size_t index) {
   std::string where = "box " + std::to_string(index + 1);
   if (!box.is_object()) throw Fault{where + " must be an object"};
-  only_keys(box, {"id", "class", "attributes", "legacy"}, where);
+  only_keys(box, {"id", "class", "attributes", "legacy", "comment"}, where);
   BoxPlan plan;
   if (!box.contains("id") || !box["id"].is_string()) throw Fault{where + " needs a string \"id\""};
   plan.id = box["id"].get<std::string>();
@@ -125,6 +126,10 @@ BoxPlan read_box(const Json &box, size_t index) {
   }
   if (box.contains("attributes") && box.contains("legacy")) {
     throw Fault{where + " has both \"attributes\" and \"legacy\""};
+  }
+  if (box.contains("comment")) {
+    if (!box["comment"].is_string()) throw Fault{where + ": \"comment\" must be a string"};
+    plan.comment = box["comment"].get<std::string>();
   }
   if (box.contains("legacy")) {
     plan.legacy = true;
@@ -207,6 +212,7 @@ void build_patcher(const std::vector<BoxPlan> &boxes, const std::vector<CordPlan
       box = into.create(plan.id, classname, d, error);
     }
     if (!box) throw Fault{"box " + in_quotes(plan.id) + ": " + error};
+    if (!plan.comment.empty()) into.set_comment(plan.id, plan.comment);
   }
   for (size_t i = 0; i < cords.size(); ++i) {
     const CordPlan &c = cords[i];
@@ -279,7 +285,10 @@ bool patcher_text(host::Patcher &patcher, std::string &text, std::string &error)
       }
       out << "]";
     }
-    out << (first ? "} }" : "\n      } }");
+    out << (first ? "}" : "\n      }");
+    const std::string comment = patcher.comment(id);
+    if (!comment.empty()) out << ",\n      \"comment\": " << Json(comment).dump();
+    out << " }";
   }
   out << (boxes.empty() ? "],\n" : "\n  ],\n") << "  \"lines\": [";
   auto cords = patcher.cords();

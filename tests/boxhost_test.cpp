@@ -217,6 +217,30 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   rmdir(dir);
 }
 
+// A box's comment is kept by save and open, and the picture of the patcher makes room
+// for it beside the box.
+TEST_F(BoxhostRunner, box_comments_are_kept_and_drawn_beside_the_box) {
+  const char *text =
+      R"({ "boxes": [ { "id": "a", "class": "number",)"
+      R"( "attributes": { "patching_rect": [10, 10, 50, 24] }, "comment": "limits: 0 to 9" } ] })";
+  std::string error;
+  host::Patcher &p = runner->patcher();
+  ASSERT_TRUE(boxhost::load_patcher(text, "c.json", p, error)) << error;
+  EXPECT_EQ(p.comment("a"), "limits: 0 to 9");
+  std::string saved;
+  ASSERT_TRUE(boxhost::patcher_json(p, saved, error)) << error;
+  EXPECT_NE(saved.find("\"comment\": \"limits: 0 to 9\""), std::string::npos) << saved;
+
+  cairo_surface_t *with = p.current_view().paint_patcher(1);
+  const int width_with = cairo_image_surface_get_width(with);
+  cairo_surface_destroy(with);
+  p.set_comment("a", "");
+  cairo_surface_t *without = p.current_view().paint_patcher(1);
+  EXPECT_EQ(cairo_image_surface_get_width(without), 70);  // the box and the margin
+  EXPECT_GT(width_with, 70 + 60);
+  cairo_surface_destroy(without);
+}
+
 TEST_F(BoxhostRunner, open_refuses_a_faulty_file_whole_and_names_the_fault) {
   const char *good = R"({ "id": "b", "class": "number" })";
   const std::pair<std::string, const char *> cases[] = {
@@ -240,6 +264,8 @@ TEST_F(BoxhostRunner, open_refuses_a_faulty_file_whole_and_names_the_fault) {
       {R"({ "boxes": [ { "id": "b c", "class": "number" } ] })",
        "f.json: box 1: box id \"b c\" must be one word without quotes"},
       {"[1, 2]", "f.json: the file must hold a JSON object"},
+      {R"({ "boxes": [ { "id": "b", "class": "number", "comment": 5 } ] })",
+       "f.json: box 'b': \"comment\" must be a string"},
   };
   ASSERT_TRUE(run({"new a number"}));
   for (const auto &[text, message] : cases) {

@@ -60,6 +60,7 @@ struct Patcher::Impl {
     std::string id;
     h_box *box;
     h_dictionary *dict;  // the creation dictionary; freed once the box is made (null)
+    std::string comment;  // a note shown beside the box in pictures of the patcher
   };
   Patcher *self = nullptr;
   std::vector<Entry> entries;  // creation order

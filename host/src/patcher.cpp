@@ -108,7 +108,7 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
   // The box has read what it needs from its dictionary: keeping it would cost more
   // memory than the box itself.
   dictionary_free(d);
-  impl_->entries.push_back(Impl::Entry{id, box, nullptr});
+  impl_->entries.push_back(Impl::Entry{id, box, nullptr, {}});
   auto [it, added] = impl_->ids.emplace(id, box);
   impl_->names[box] = &it->first;
   return box;
@@ -147,6 +147,22 @@ h_box *Patcher::create_legacy(const std::string &id, h_symbol *classname, int64_
   // The older format saved no height: the box is fitted to its font once it exists.
   if (box) view(1).propose_rect(box, view(1).rect(box));
   return box;
+}
+
+bool Patcher::set_comment(const std::string &id, const std::string &text) {
+  for (Impl::Entry &e : impl_->entries) {
+    if (e.id != id) continue;
+    e.comment = text;
+    detail::mark_for_paint(e.box);
+    return true;
+  }
+  return false;
+}
+
+std::string Patcher::comment(const std::string &id) const {
+  for (const Impl::Entry &e : impl_->entries)
+    if (e.id == id) return e.comment;
+  return {};
 }
 
 bool Patcher::remove(const std::string &id) {

@@ -288,15 +288,39 @@ cairo_surface_t *View::paint_box(h_box *box, double scale) {
   return surface;
 }
 
+namespace detail {
+namespace {
+
+// Box comments: a smaller, muted line of text to the right of the box.
+constexpr double kCommentGap = 8;
+constexpr double kCommentSize = 11;
+constexpr h_rgba kCommentColor = {0.3, 0.3, 0.3, 1};
+
+double comment_width(const std::string &text) {
+  if (text.empty()) return 0;
+  h_font *f = jfont_create(render::kDefaultFontFamily, JFONT_SLANT_NORMAL, JFONT_WEIGHT_NORMAL,
+                           kCommentSize);
+  double w = 0;
+  jfont_text_measure(f, text.c_str(), &w, nullptr);
+  jfont_destroy(f);
+  return std::ceil(w) + 2;
+}
+
+}  // namespace
+}  // namespace detail
+
 cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
   scale = detail::sane_scale(scale);
   const auto boxes = impl_->patcher.boxes();
-  // Unless given, the picture holds every box with a margin.
+  // Unless given, the picture holds every box and its comment with a margin.
   constexpr double kMargin = 10;
   double right = 0, bottom = 0;
+  std::vector<double> comment_widths;
   for (const auto &[id, box] : boxes) {
     const h_rect r = rect(box);
-    right = std::max(right, r.x + r.width);
+    const double cw = detail::comment_width(impl_->patcher.comment(id));
+    comment_widths.push_back(cw);
+    right = std::max(right, r.x + r.width + (cw > 0 ? detail::kCommentGap + cw : 0));
     bottom = std::max(bottom, r.y + r.height);
   }
   const double w = width > 0 ? width : std::max(right + kMargin, 2 * kMargin);
@@ -319,7 +343,17 @@ cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
     cairo_line_to(cr, b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width), b.y);
     cairo_stroke(cr);
   }
-  for (const auto &[id, box] : boxes) detail::paint_placed(*this, box, cr, scale);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const auto &[id, box] = boxes[i];
+    detail::paint_placed(*this, box, cr, scale);
+    if (comment_widths[i] <= 0) continue;
+    const h_rect r = rect(box);
+    const h_rect where{r.x + r.width + detail::kCommentGap, r.y, comment_widths[i], r.height};
+    std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
+    render::draw_field_text(g.get(), impl_->patcher.comment(id), render::kDefaultFontFamily,
+                            detail::kCommentSize, JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL, where,
+                            detail::kCommentColor, false);
+  }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   return surface;

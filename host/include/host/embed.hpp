@@ -140,6 +140,10 @@ class Patcher {
   h_box *find(const std::string &id) const;
   const std::string *id_of(const h_box *box) const;
   std::vector<std::pair<std::string, h_box *>> boxes() const;  // creation order
+  // A note shown beside the box in pictures of the whole patcher (and the window);
+  // kept in patcher files. False when there is no box ID.
+  bool set_comment(const std::string &id, const std::string &text);
+  std::string comment(const std::string &id) const;  // empty when none
 
   struct Cord {
     h_box *from;
