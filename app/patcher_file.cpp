@@ -249,7 +249,8 @@ bool is_saved(const host::AttrInfo &info) {
 bool patcher_text(host::Patcher &patcher, std::string &text, std::string &error) {
   std::ostringstream out;
   auto boxes = patcher.boxes();
-  std::map<h_class *, std::vector<h_symbol *>> saved;
+  // Each class's saved attributes with their names as JSON keys, made once per class.
+  std::map<h_class *, std::vector<std::pair<h_symbol *, std::string>>> saved;
   out << "{\n  \"boxes\": [";
   for (size_t b = 0; b < boxes.size(); ++b) {
     const auto &[id, box] = boxes[b];
@@ -257,22 +258,21 @@ bool patcher_text(host::Patcher &patcher, std::string &text, std::string &error)
         << Json(host::box_classname(box) ? host::box_classname(box)->s_name : "").dump() << ",\n"
         << "      \"attributes\": {";
     bool first = true;
-    // Each class's saved attributes are looked up once, not for every box.
     h_class *cls = host::box_class(box);
     auto found = saved.find(cls);
     if (found == saved.end()) {
-      std::vector<h_symbol *> names;
+      std::vector<std::pair<h_symbol *, std::string>> names;
       for (const host::AttrInfo &info : host::class_attributes(cls))
-        if (is_saved(info)) names.push_back(info.name);
+        if (is_saved(info)) names.emplace_back(info.name, Json(info.name->s_name).dump());
       found = saved.emplace(cls, std::move(names)).first;
     }
-    for (h_symbol *name : found->second) {
+    for (const auto &[name, key] : found->second) {
       std::vector<h_atom> atoms;
       if (!host::get_attribute(box, name, atoms, error)) {
         error = "box '" + id + "': " + error;
         return false;
       }
-      out << (first ? "\n" : ",\n") << "        " << Json(name->s_name).dump() << ": [";
+      out << (first ? "\n" : ",\n") << "        " << key << ": [";
       first = false;
       for (size_t i = 0; i < atoms.size(); ++i) {
         std::string item;

@@ -70,6 +70,11 @@ int64_t child_dlopen() {
 
 void run_in_children(benchmark::State &state, int64_t (*work)()) {
   host::init();
+  // A child inherits what this process has loaded: the plug-in must not be loaded yet.
+  if (class_findbyname(gensym("box"), gensym("number"))) {
+    state.SkipWithError("the plug-in is loaded already; run the load cases first");
+    return;
+  }
   for (auto _ : state) {
     const int64_t ns = time_in_child(work);
     if (ns < 0) {
@@ -181,13 +186,26 @@ const std::string &file_text() {
   return text;
 }
 
-std::filesystem::path scratch_dir() {
-  static const std::filesystem::path dir = [] {
+// A folder of this run's files, removed when the run ends.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir() {
     char name[] = "/tmp/load_bench.XXXXXX";
-    const char *made = mkdtemp(name);
-    return std::filesystem::path(made ? made : "/tmp");
-  }();
-  return dir;
+    if (const char *made = mkdtemp(name)) path = made;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::filesystem::path scratch_dir() {
+  static const ScratchDir dir;
+  if (dir.path.empty()) {
+    std::fprintf(stderr, "bench: cannot make a folder in /tmp\n");
+    std::exit(2);
+  }
+  return dir.path;
 }
 
 std::filesystem::path patcher_file() {

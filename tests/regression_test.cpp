@@ -63,6 +63,23 @@ TEST_F(Regression, press_on_nan_or_infinite_float_restarts_within_limits) {
   }
 }
 
+// A box given an absurd size made a paint ask for a picture of gigabytes; the picture
+// is now cut down to a bounded size (at most 128 MB of pixels), and the box still paints.
+TEST_F(Regression, box_of_absurd_size_paints_into_a_bounded_picture) {
+  for (const h_atom height : {afloat(24), afloat(4.4e18)}) {
+    h_box *b =
+        make("x", "number", {{"patching_rect", {afloat(0), afloat(0), afloat(1e15), height}}});
+    ASSERT_NE(b, nullptr);
+    cairo_surface_t *s = patcher->current_view().paint_box(b, 2);
+    ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+    const int64_t w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    EXPECT_GT(w, 1000);
+    EXPECT_LE(w * h * 4, int64_t{128} << 20);
+    cairo_surface_destroy(s);
+    patcher->remove("x");
+  }
+}
+
 // A patcher file holding a number too large for a double made the JSON reader throw an
 // error that was not caught, which ended the program.
 TEST_F(Regression, patcher_file_with_a_number_beyond_double_is_refused) {

@@ -39,7 +39,7 @@ h_err atom_setfloat(h_atom *a, double f) {
 h_err atom_setsym(h_atom *a, h_symbol *s) {
   if (!a) return H_ERR_INVALID_PTR;
   a->a_type = ATOM_SYM;
-  a->a_w.w_sym = s ? s : gensym("");
+  a->a_w.w_sym = s ? s : host::detail::common().s_empty;
   return H_ERR_NONE;
 }
 
@@ -68,7 +68,7 @@ double atom_getfloat(const h_atom *a) {
 }
 
 h_symbol *atom_getsym(const h_atom *a) {
-  if (!a || a->a_type != ATOM_SYM || !a->a_w.w_sym) return gensym("");
+  if (!a || a->a_type != ATOM_SYM || !a->a_w.w_sym) return host::detail::common().s_empty;
   return a->a_w.w_sym;
 }
 

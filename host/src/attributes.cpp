@@ -526,7 +526,8 @@ h_err attr_set(void *x, h_attr *attr, int64_t ac, const h_atom *av) {
   h_attr *changed = resolve_alias(attr);
   if (is_box(x) && listener().attr_changed)
     listener().attr_changed(static_cast<h_box *>(x), changed->name);
-  const MethodObject *notify = find_method(object_class(x), gensym("notify"));
+  static h_symbol *const s_notify = gensym("notify");  // interned once: every set asks
+  const MethodObject *notify = find_method(object_class(x), s_notify);
   if (notify && notify->info.code == ARG_DIRECT)
     reinterpret_cast<h_box_notify_method>(notify->info.fn)(
         x, changed->name, common().s_attr_modified, changed, changed);

@@ -60,7 +60,6 @@ struct Patcher::Impl {
     std::string id;
     h_box *box;
     h_dictionary *dict;  // the creation dictionary; freed once the box is made (null)
-    std::string comment;  // a note shown beside the box in pictures of the patcher
   };
   Patcher *self = nullptr;
   std::vector<Entry> entries;  // creation order
@@ -68,6 +67,9 @@ struct Patcher::Impl {
   // finds its boxes without walking them all.
   std::unordered_map<std::string, h_box *> ids;
   std::unordered_map<const h_box *, const std::string *> names;
+  // The note shown beside a box in pictures of the patcher, by box id (boxes without
+  // one have no entry).
+  std::unordered_map<std::string, std::string> comments;
   std::vector<Cord> cords;     // in the order connected
   std::map<int, std::unique_ptr<View>> views;
   int current = 1;

@@ -351,7 +351,8 @@ h_err jbox_notify(h_box *x, h_symbol *s, h_symbol *msg, void *sender, void *data
   // what the box looks like: it is painted again at the next draw.
   auto *attr = static_cast<h_attr *>(data);
   h_symbol *name = attr_getname(attr);
-  const std::vector<h_atom> *paint = host::attr_meta(attr, sym("paint"));
+  static h_symbol *const s_paint = sym("paint");  // interned once: every set comes here
+  const std::vector<h_atom> *paint = host::attr_meta(attr, s_paint);
   const bool paints = paint && !paint->empty() && atom_getlong(paint->data()) != 0;
   if (paints || name == cs.s_patching_rect || name == cs.s_fontname || name == cs.s_fontsize ||
       name == cs.s_fontface)

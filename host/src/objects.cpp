@@ -16,6 +16,16 @@ std::unordered_set<const void *> &live_objects() {
   return *s;
 }
 
+// Objects confirmed live recently, each in a slot chosen by its address: the message
+// path asks about the same few objects again and again, and a hash lookup each time
+// would cost more than the message itself. object_free empties an object's slot first.
+constexpr size_t kLiveCacheSize = 256;
+const void *live_cache[kLiveCacheSize] = {};
+
+const void *&live_slot(const void *x) {
+  return live_cache[(reinterpret_cast<uintptr_t>(x) >> 4) & (kLiveCacheSize - 1)];
+}
+
 h_class *method_class() {
   static h_class *c = host_class_new("method", HostClassOps{});
   return c;
@@ -44,6 +54,7 @@ void init_object(h_object *o, h_class *c) {
   o->o_outlet = nullptr;
   o->o_host = new ObjectData;
   live_objects().insert(o);
+  live_slot(o) = o;  // a new object is asked about right away
 }
 
 ObjectData &object_data(void *x) {
@@ -52,19 +63,6 @@ ObjectData &object_data(void *x) {
   return *static_cast<ObjectData *>(o->o_host);
 }
 
-namespace {
-
-// Objects confirmed live recently, each in a slot chosen by its address: the message
-// path asks about the same few objects again and again, and a hash lookup each time
-// would cost more than the message itself. object_free empties an object's slot first.
-constexpr size_t kLiveCacheSize = 256;
-const void *live_cache[kLiveCacheSize] = {};
-
-const void *&live_slot(const void *x) {
-  return live_cache[(reinterpret_cast<uintptr_t>(x) >> 4) & (kLiveCacheSize - 1)];
-}
-
-}  // namespace
 
 [[gnu::noinline]] bool is_live_object_slow(const void *x) {
   if (!x || live_objects().count(x) == 0) return false;

@@ -159,6 +159,7 @@ h_outlet *make_outlet(void *x, const char *type, bool bang_only) {
   o->next = owner->o_outlet;
   owner->o_outlet = o;
   live_outlets().insert(o);
+  live_slot(o) = o;
   return o;
 }
 

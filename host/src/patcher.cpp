@@ -55,6 +55,7 @@ void Patcher::Impl::forget(h_box *box) {
       if (e->dict) dictionary_free(e->dict);
       entries.erase(entries.begin() + (e - entries.data()));
     }
+    comments.erase(*it->second);
     ids.erase(*it->second);
     names.erase(it);
   }
@@ -108,7 +109,7 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
   // The box has read what it needs from its dictionary: keeping it would cost more
   // memory than the box itself.
   dictionary_free(d);
-  impl_->entries.push_back(Impl::Entry{id, box, nullptr, {}});
+  impl_->entries.push_back(Impl::Entry{id, box, nullptr});
   auto [it, added] = impl_->ids.emplace(id, box);
   impl_->names[box] = &it->first;
   return box;
@@ -150,19 +151,19 @@ h_box *Patcher::create_legacy(const std::string &id, h_symbol *classname, int64_
 }
 
 bool Patcher::set_comment(const std::string &id, const std::string &text) {
-  for (Impl::Entry &e : impl_->entries) {
-    if (e.id != id) continue;
-    e.comment = text;
-    detail::mark_for_paint(e.box);
-    return true;
-  }
-  return false;
+  h_box *box = find(id);
+  if (!box) return false;
+  if (text.empty())
+    impl_->comments.erase(id);
+  else
+    impl_->comments[id] = text;
+  detail::mark_for_paint(box);
+  return true;
 }
 
 std::string Patcher::comment(const std::string &id) const {
-  for (const Impl::Entry &e : impl_->entries)
-    if (e.id == id) return e.comment;
-  return {};
+  auto it = impl_->comments.find(id);
+  return it == impl_->comments.end() ? std::string() : it->second;
 }
 
 bool Patcher::remove(const std::string &id) {
