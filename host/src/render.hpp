@@ -23,7 +23,7 @@ struct h_graphics {
 };
 
 // Exported like the host's C++ interface, so that tests can draw through it too.
-namespace [[gnu::visibility("default")]] host {
+namespace host __attribute__((visibility("default"))) {
 namespace render {
 
 // The default box font.

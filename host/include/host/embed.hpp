@@ -16,7 +16,7 @@
 
 // The host library builds with hidden visibility; everything declared here is its C++
 // interface for programs and is exported.
-namespace [[gnu::visibility("default")]] host {
+namespace host __attribute__((visibility("default"))) {
 
 // ---- Start-up, language and plug-ins -------------------------------------------
 
