@@ -19,21 +19,9 @@ namespace bench {
 
 using Entries = std::vector<std::pair<std::string, std::vector<h_atom>>>;
 
-inline h_atom along(int64_t n) {
-  h_atom a;
-  atom_setlong(&a, n);
-  return a;
-}
-inline h_atom afloat(double f) {
-  h_atom a;
-  atom_setfloat(&a, f);
-  return a;
-}
-inline h_atom asym(const char *s) {
-  h_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
+inline constexpr auto along = host::long_atom;
+inline constexpr auto afloat = host::float_atom;
+inline constexpr auto asym = host::sym_atom;
 
 // A creation dictionary from keys and atom lists, in the order given.
 inline h_dictionary *make_dict(const Entries &entries) {

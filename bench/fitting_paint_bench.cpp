@@ -9,11 +9,12 @@
 #include <string>
 
 #include "bench_support.hpp"
+#include "text_baseline.hpp"
 
 namespace {
 
-constexpr int kWidth = 50;
-constexpr int kHeight = 24;
+using baseline::kHeight;
+using baseline::kWidth;
 
 // Texts a 50-pixel box shows whole: integers of up to four digits, floats of up to
 // three digits.
@@ -50,7 +51,6 @@ void paint_fitting(benchmark::State &state, const char *cls) {
 
 void paint_fitting_baseline(benchmark::State &state, bool isfloat) {
   h_font *font = jfont_create(nullptr, JFONT_SLANT_NORMAL, JFONT_WEIGHT_NORMAL, 12);
-  const h_rgba white = {1, 1, 1, 1}, black = {0, 0, 0, 1};
   char text[32];
   int64_t n = 0;
   for (auto _ : state) {
@@ -59,18 +59,7 @@ void paint_fitting_baseline(benchmark::State &state, bool isfloat) {
       std::snprintf(text, sizeof text, "%g", float_value(n));
     else
       std::snprintf(text, sizeof text, "%lld", static_cast<long long>(integer_value(n)));
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t *cr = cairo_create(s);
-    cairo_set_source_rgba(cr, white.red, white.green, white.blue, white.alpha);
-    cairo_rectangle(cr, 0, 0, kWidth, kHeight);
-    cairo_fill(cr);
-    h_textlayout *l = jtextlayout_withbgcolor(nullptr, &white);
-    jtextlayout_set(l, text, font, 12, 4, kWidth - 16, kHeight - 8, JTEXT_LEFT, JTEXT_NOWRAP);
-    jtextlayout_settextcolor(l, &black);
-    benchmark::DoNotOptimize(jtextlayout_getnumchars(l));
-    jtextlayout_destroy(l);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
+    baseline::paint_text(font, text);
   }
   jfont_destroy(font);
 }

@@ -6,11 +6,12 @@
 #include <cairo.h>
 
 #include "plugin_direct.hpp"
+#include "text_baseline.hpp"
 
 namespace {
 
-constexpr int kWidth = 50;
-constexpr int kHeight = 24;
+using baseline::kHeight;
+using baseline::kWidth;
 
 direct::Entries boxentries(double x, double y) {
   return {
@@ -51,23 +52,11 @@ void paint_float(benchmark::State &state) {
 // The baseline: a surface of the box's size, its background, and a short text laid out.
 void paint_baseline(benchmark::State &state) {
   h_font *font = jfont_create(nullptr, JFONT_SLANT_NORMAL, JFONT_WEIGHT_NORMAL, 12);
-  const h_rgba white = {1, 1, 1, 1}, black = {0, 0, 0, 1};
   int64_t n = 0;
   char text[32];
   for (auto _ : state) {
     host_sprintf(text, sizeof text, "%lld", static_cast<long long>(++n));
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t *cr = cairo_create(s);
-    cairo_set_source_rgba(cr, white.red, white.green, white.blue, white.alpha);
-    cairo_rectangle(cr, 0, 0, kWidth, kHeight);
-    cairo_fill(cr);
-    h_textlayout *l = jtextlayout_withbgcolor(nullptr, &white);
-    jtextlayout_set(l, text, font, 12, 4, kWidth - 16, kHeight - 8, JTEXT_LEFT, JTEXT_NOWRAP);
-    jtextlayout_settextcolor(l, &black);
-    benchmark::DoNotOptimize(jtextlayout_getnumchars(l));
-    jtextlayout_destroy(l);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
+    baseline::paint_text(font, text);
   }
   jfont_destroy(font);
 }

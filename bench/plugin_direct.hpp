@@ -29,16 +29,8 @@ inline host::Patcher &patcher() {
 
 using Entries = std::vector<std::pair<const char *, std::vector<h_atom>>>;
 
-inline h_atom along(int64_t n) {
-  h_atom a;
-  atom_setlong(&a, n);
-  return a;
-}
-inline h_atom afloat(double f) {
-  h_atom a;
-  atom_setfloat(&a, f);
-  return a;
-}
+inline constexpr auto along = host::long_atom;
+inline constexpr auto afloat = host::float_atom;
 
 // The box ID of class CLS, created on first use from ENTRIES; exits on failure.
 inline t_number *box(const std::string &id, const char *cls, const Entries &entries = {}) {

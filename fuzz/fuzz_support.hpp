@@ -143,16 +143,8 @@ inline h_atom pick_atom(FuzzedDataProvider &in) {
   return a;
 }
 
-inline h_atom along(int64_t n) {
-  h_atom a;
-  atom_setlong(&a, n);
-  return a;
-}
-inline h_atom afloat(double f) {
-  h_atom a;
-  atom_setfloat(&a, f);
-  return a;
-}
+inline constexpr auto along = host::long_atom;
+inline constexpr auto afloat = host::float_atom;
 
 inline std::vector<h_atom> pick_atoms(FuzzedDataProvider &in, int most) {
   std::vector<h_atom> atoms(in.ConsumeIntegralInRange(0, most));

@@ -12,24 +12,6 @@ void load_number_plugin() {
   loaded = true;
 }
 
-h_atom along(int64_t n) {
-  h_atom a;
-  atom_setlong(&a, n);
-  return a;
-}
-
-h_atom afloat(double f) {
-  h_atom a;
-  atom_setfloat(&a, f);
-  return a;
-}
-
-h_atom asym(const char *s) {
-  h_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-
 h_dictionary *make_dict(const std::vector<std::pair<std::string, std::vector<h_atom>>> &entries) {
   h_dictionary *d = dictionary_new();
   for (const auto &[key, atoms] : entries)

@@ -17,9 +17,9 @@ namespace support {
 // Starts the host and loads the built number plug-in (once per process).
 void load_number_plugin();
 
-h_atom along(int64_t n);
-h_atom afloat(double f);
-h_atom asym(const char *s);
+inline constexpr auto along = host::long_atom;
+inline constexpr auto afloat = host::float_atom;
+inline constexpr auto asym = host::sym_atom;
 
 // A creation dictionary from keys and atom lists, in the order given.
 h_dictionary *make_dict(const std::vector<std::pair<std::string, std::vector<h_atom>>> &entries);

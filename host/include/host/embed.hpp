@@ -18,6 +18,25 @@
 // interface for programs and is exported.
 namespace host __attribute__((visibility("default"))) {
 
+// ---- Atoms by value ----------------------------------------------------------------
+
+// One atom, for host programs building messages, attribute values and dictionaries.
+inline h_atom long_atom(int64_t n) {
+  h_atom a;
+  atom_setlong(&a, n);
+  return a;
+}
+inline h_atom float_atom(double f) {
+  h_atom a;
+  atom_setfloat(&a, f);
+  return a;
+}
+inline h_atom sym_atom(const char *text) {
+  h_atom a;
+  atom_setsym(&a, gensym(text));
+  return a;
+}
+
 // ---- Start-up, language and plug-ins -------------------------------------------
 
 // Interns the common symbols; idempotent. Every other call does it implicitly.
