@@ -116,10 +116,9 @@ bool exists(const std::string &path) {
 // (found from boxhost's own folder, so an installed tree may move), else the one in the
 // configured install folder; empty when none is there.
 std::string default_plugin() {
-  const std::string candidates[] = {
-      program_dir() + "/number.so",
-      program_dir() + "/../" BOXHOST_RELATIVE_PLUGIN_DIR "/number.so",
-      std::string(BOXHOST_INSTALL_PLUGIN_DIR) + "/number.so"};
+  const std::string candidates[] = {program_dir() + "/number.so",
+                                    program_dir() + "/../" BOXHOST_RELATIVE_PLUGIN_DIR "/number.so",
+                                    std::string(BOXHOST_INSTALL_PLUGIN_DIR) + "/number.so"};
   for (const std::string &path : candidates)
     if (exists(path)) return path;
   return "";
@@ -180,8 +179,7 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
 
   host::init();
   std::string error;
-  if (!options.lang.empty() &&
-      !host::set_language(options.lang, locale_dir(), error)) {
+  if (!options.lang.empty() && !host::set_language(options.lang, locale_dir(), error)) {
     err << "boxhost: --lang " << options.lang << ": " << error << "\n";
     return 2;
   }

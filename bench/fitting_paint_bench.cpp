@@ -18,19 +18,23 @@ using baseline::kWidth;
 
 // Texts a 50-pixel box shows whole: integers of up to four digits, floats of up to
 // three digits.
-int64_t integer_value(int64_t n) { return n % 10000; }
-double float_value(int64_t n) { return static_cast<double>(n % 40) * 0.25; }
+int64_t integer_value(int64_t n) {
+  return n % 10000;
+}
+double float_value(int64_t n) {
+  return static_cast<double>(n % 40) * 0.25;
+}
 
 void paint_fitting(benchmark::State &state, const char *cls) {
   bench::load_number_plugin();
   static host::Patcher patcher;
   const bool isfloat = std::string(cls) == "floatbox";
   std::string error;
-  h_box *b = patcher.create(
-      isfloat ? "f" : "i", gensym(cls),
-      bench::make_dict({{"patching_rect", {bench::afloat(0), bench::afloat(0),
-                                           bench::afloat(kWidth), bench::afloat(kHeight)}}}),
-      error);
+  h_box *b = patcher.create(isfloat ? "f" : "i", gensym(cls),
+                            bench::make_dict({{"patching_rect",
+                                               {bench::afloat(0), bench::afloat(0),
+                                                bench::afloat(kWidth), bench::afloat(kHeight)}}}),
+                            error);
   if (!b) {
     state.SkipWithError(error.c_str());
     return;
@@ -64,16 +68,28 @@ void paint_fitting_baseline(benchmark::State &state, bool isfloat) {
   jfont_destroy(font);
 }
 
-void integer_fitting(benchmark::State &s) { paint_fitting(s, "number"); }
-void integer_fitting_baseline(benchmark::State &s) { paint_fitting_baseline(s, false); }
-void float_fitting(benchmark::State &s) { paint_fitting(s, "floatbox"); }
-void float_fitting_baseline(benchmark::State &s) { paint_fitting_baseline(s, true); }
+void integer_fitting(benchmark::State &s) {
+  paint_fitting(s, "number");
+}
+void integer_fitting_baseline(benchmark::State &s) {
+  paint_fitting_baseline(s, false);
+}
+void float_fitting(benchmark::State &s) {
+  paint_fitting(s, "floatbox");
+}
+void float_fitting_baseline(benchmark::State &s) {
+  paint_fitting_baseline(s, true);
+}
 
 }  // namespace
 
 BENCHMARK(integer_fitting)->Name("paint/integer_fitting")->Unit(benchmark::kMicrosecond);
-BENCHMARK(integer_fitting_baseline)->Name("paint/integer_fitting/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(integer_fitting_baseline)
+    ->Name("paint/integer_fitting/baseline")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(float_fitting)->Name("paint/float_fitting")->Unit(benchmark::kMicrosecond);
-BENCHMARK(float_fitting_baseline)->Name("paint/float_fitting/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(float_fitting_baseline)
+    ->Name("paint/float_fitting/baseline")
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

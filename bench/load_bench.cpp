@@ -44,8 +44,7 @@ int64_t time_in_child(int64_t (*work)()) {
 }
 
 int64_t nanoseconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                              t0)
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
       .count();
 }
 
@@ -85,8 +84,12 @@ void run_in_children(benchmark::State &state, int64_t (*work)()) {
   }
 }
 
-void load_ext_main(benchmark::State &s) { run_in_children(s, child_ext_main); }
-void load_ext_main_baseline(benchmark::State &s) { run_in_children(s, child_dlopen); }
+void load_ext_main(benchmark::State &s) {
+  run_in_children(s, child_ext_main);
+}
+void load_ext_main_baseline(benchmark::State &s) {
+  run_in_children(s, child_dlopen);
+}
 
 // ---- creating boxes --------------------------------------------------------------------
 
@@ -153,10 +156,18 @@ void run_create(benchmark::State &state, const char *cls, bool saved) {
   state.counters["bytes_per_box"] = bytes_per_box;
 }
 
-void create_saved(benchmark::State &s) { run_create(s, "number", true); }
-void create_saved_baseline(benchmark::State &s) { run_create(s, "benchmin", true); }
-void create_defaults(benchmark::State &s) { run_create(s, "number", false); }
-void create_defaults_baseline(benchmark::State &s) { run_create(s, "benchmin", false); }
+void create_saved(benchmark::State &s) {
+  run_create(s, "number", true);
+}
+void create_saved_baseline(benchmark::State &s) {
+  run_create(s, "benchmin", true);
+}
+void create_defaults(benchmark::State &s) {
+  run_create(s, "number", false);
+}
+void create_defaults_baseline(benchmark::State &s) {
+  run_create(s, "benchmin", false);
+}
 
 // ---- patcher files ---------------------------------------------------------------------
 
@@ -175,7 +186,8 @@ const std::string &file_text() {
       attrs["triangle"] = {1};
       attrs["maximum"] = {1000};
       attrs["format"] = {i % 6};
-      boxes.push_back({{"id", "b" + std::to_string(i)}, {"class", "number"}, {"attributes", attrs}});
+      boxes.push_back(
+          {{"id", "b" + std::to_string(i)}, {"class", "number"}, {"attributes", attrs}});
       if (i % 100 != 99)
         lines.push_back(
             {{"from", {"b" + std::to_string(i), 0}}, {"to", {"b" + std::to_string(i + 1), 0}}});
@@ -281,12 +293,24 @@ void file_save_baseline(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(load_ext_main)->Name("load/ext_main")->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(load_ext_main_baseline)->Name("load/ext_main/baseline")->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(load_ext_main)
+    ->Name("load/ext_main")
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(load_ext_main_baseline)
+    ->Name("load/ext_main/baseline")
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(create_saved)->Name("create/10000_saved")->Unit(benchmark::kMillisecond);
-BENCHMARK(create_saved_baseline)->Name("create/10000_saved/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(create_saved_baseline)
+    ->Name("create/10000_saved/baseline")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(create_defaults)->Name("create/10000_defaults")->Unit(benchmark::kMillisecond);
-BENCHMARK(create_defaults_baseline)->Name("create/10000_defaults/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(create_defaults_baseline)
+    ->Name("create/10000_defaults/baseline")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(file_open)->Name("file/open_10000")->Unit(benchmark::kMillisecond);
 BENCHMARK(file_open_baseline)->Name("file/open_10000/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(file_save)->Name("file/save_10000")->Unit(benchmark::kMillisecond);

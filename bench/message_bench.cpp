@@ -55,12 +55,24 @@ void run_float_changing(benchmark::State &state, const char *cls) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void message_int_changing(benchmark::State &s) { run_int_changing(s, "number"); }
-void message_int_changing_baseline(benchmark::State &s) { run_int_changing(s, "benchmin"); }
-void message_int_same(benchmark::State &s) { run_int_same(s, "number"); }
-void message_int_same_baseline(benchmark::State &s) { run_int_same(s, "benchmin"); }
-void message_float_changing(benchmark::State &s) { run_float_changing(s, "floatbox"); }
-void message_float_changing_baseline(benchmark::State &s) { run_float_changing(s, "benchmin"); }
+void message_int_changing(benchmark::State &s) {
+  run_int_changing(s, "number");
+}
+void message_int_changing_baseline(benchmark::State &s) {
+  run_int_changing(s, "benchmin");
+}
+void message_int_same(benchmark::State &s) {
+  run_int_same(s, "number");
+}
+void message_int_same_baseline(benchmark::State &s) {
+  run_int_same(s, "benchmin");
+}
+void message_float_changing(benchmark::State &s) {
+  run_float_changing(s, "floatbox");
+}
+void message_float_changing_baseline(benchmark::State &s) {
+  run_float_changing(s, "benchmin");
+}
 
 }  // namespace
 

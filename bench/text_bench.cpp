@@ -63,8 +63,8 @@ int rawprint(char *buf, size_t size, int format, const h_atom &a) {
     case NUMBER_FORMAT_ROLAND:
       // the same two numbers the box prints: the first cut to a signed 16-bit number
       return std::snprintf(buf, size, "%d%d",
-                           static_cast<int>(static_cast<int16_t>(
-                               static_cast<uint16_t>((static_cast<uint64_t>(n >> 3) + 1) & 0xFFFF))),
+                           static_cast<int>(static_cast<int16_t>(static_cast<uint16_t>(
+                               (static_cast<uint64_t>(n >> 3) + 1) & 0xFFFF))),
                            static_cast<int>(n & 7) + 1);
     case NUMBER_FORMAT_MIDI:
     case NUMBER_FORMAT_MIDIC4:  // note names: a name and an octave digit

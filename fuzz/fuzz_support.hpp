@@ -39,7 +39,9 @@ inline void start_host() {
   started = true;
 }
 
-inline t_number *record(h_box *box) { return reinterpret_cast<t_number *>(box); }
+inline t_number *record(h_box *box) {
+  return reinterpret_cast<t_number *>(box);
+}
 
 // With FUZZ_TRACE set in the environment, the targets print each step they take, so that
 // a saved crash input can be read as a script.
@@ -77,9 +79,26 @@ inline void trace(const std::string &line, const std::vector<h_atom> &atoms = {}
 // ---- Reading the fuzzer's bytes --------------------------------------------------------
 
 inline int64_t pick_long(FuzzedDataProvider &in) {
-  static const int64_t interesting[] = {0,   1,    -1,   7,   8,   9,    63,     64,   127,
-                                        128, -128, 255,  1000, -1000, INT32_MAX, INT32_MIN,
-                                        INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1};
+  static const int64_t interesting[] = {0,
+                                        1,
+                                        -1,
+                                        7,
+                                        8,
+                                        9,
+                                        63,
+                                        64,
+                                        127,
+                                        128,
+                                        -128,
+                                        255,
+                                        1000,
+                                        -1000,
+                                        INT32_MAX,
+                                        INT32_MIN,
+                                        INT64_MAX,
+                                        INT64_MIN,
+                                        INT64_MAX - 1,
+                                        INT64_MIN + 1};
   if (in.ConsumeBool()) return in.PickValueInArray(interesting);
   return in.ConsumeIntegral<int64_t>();
 }
@@ -156,8 +175,8 @@ inline std::vector<h_atom> pick_atoms(FuzzedDataProvider &in, int most) {
 
 inline std::string box_text(h_box *box) {
   char text[256] = "";
-  object_method_imp(box, gensym("tostring"), text, reinterpret_cast<void *>(intptr_t{256}),
-                    nullptr, nullptr);
+  object_method_imp(box, gensym("tostring"), text, reinterpret_cast<void *>(intptr_t{256}), nullptr,
+                    nullptr);
   text[sizeof text - 1] = 0;
   return text;
 }
@@ -169,8 +188,7 @@ inline std::string describe(const t_number *x) {
                   static_cast<int>(x->format), x->isfloat);
   else
     std::snprintf(text, sizeof text, "tag %d value %" PRId64 ", format %d, isfloat %u",
-                  x->value.a_type, x->value.a_w.w_long, static_cast<int>(x->format),
-                  x->isfloat);
+                  x->value.a_type, x->value.a_w.w_long, static_cast<int>(x->format), x->isfloat);
   return text;
 }
 
@@ -201,14 +219,16 @@ inline void check_state(h_box *box, const char *after, const h_atom *before = nu
     if (std::isnan(v)) return;  // a NaN passes both limits
     const double lo = atom_getfloat(&x->minimum), hi = atom_getfloat(&x->maximum);
     const bool capped = hasmax && v == hi;
-    if (hasmax && v > hi) fail(std::string("value above maximum after ") + after + ": " + describe(x));
+    if (hasmax && v > hi)
+      fail(std::string("value above maximum after ") + after + ": " + describe(x));
     if (hasmin && lo > v && !capped)
       fail(std::string("value below minimum after ") + after + ": " + describe(x));
   } else {
     const int64_t v = x->value.a_w.w_long;
     const int64_t lo = atom_getlong(&x->minimum), hi = atom_getlong(&x->maximum);
     const bool capped = hasmax && v == hi;
-    if (hasmax && v > hi) fail(std::string("value above maximum after ") + after + ": " + describe(x));
+    if (hasmax && v > hi)
+      fail(std::string("value above maximum after ") + after + ": " + describe(x));
     if (hasmin && v < lo && !capped)
       fail(std::string("value below minimum after ") + after + ": " + describe(x));
   }
@@ -268,13 +288,15 @@ inline void check_readback(h_box *box, const std::string &shown, const char *aft
   const double v = x->value.a_w.w_float, r = back.a_w.w_float;
   if (std::isnan(v) || std::isinf(v)) {
     const bool same = std::isnan(v) ? std::isnan(r) : r == v;
-    if (!same) fail("shown text '" + shown + "' reads back as " + std::to_string(r) + " after " + after);
+    if (!same)
+      fail("shown text '" + shown + "' reads back as " + std::to_string(r) + " after " + after);
     return;
   }
   const int places = x->numdecimalplaces > 0 ? x->numdecimalplaces : 6;
   const bool exponent = shown.find_first_of("Ee") != std::string::npos;
   const double half = 0.5 * std::pow(10.0, -places);
-  const double tolerance = exponent ? std::fabs(v) * half * 1.0001 : half * 1.0001 + std::fabs(v) * 1e-15;
+  const double tolerance =
+      exponent ? std::fabs(v) * half * 1.0001 : half * 1.0001 + std::fabs(v) * 1e-15;
   if (!(std::fabs(r - v) <= tolerance)) {
     char text[160];
     std::snprintf(text, sizeof text, "%.17g off by %.3g", r, r - v);

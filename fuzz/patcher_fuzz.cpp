@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   for (const auto &[id, box] : patcher.boxes()) {
-    if (host::box_classname(box) != gensym("number") && host::box_classname(box) != gensym("floatbox"))
+    if (host::box_classname(box) != gensym("number") &&
+        host::box_classname(box) != gensym("floatbox"))
       continue;
     fuzz::check_box(box, "opening");
   }
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::fail("a saved patcher does not open again: " + error + "\n" + saved);
   std::string resaved;
   if (!boxhost::patcher_json(again, resaved, error)) fuzz::fail("cannot save again: " + error);
-  if (resaved != saved) fuzz::fail("saving what was opened changed it:\n" + saved + "\n---\n" + resaved);
+  if (resaved != saved)
+    fuzz::fail("saving what was opened changed it:\n" + saved + "\n---\n" + resaved);
   return 0;
 }

@@ -11,11 +11,11 @@ using fuzz::pick_atoms;
 using fuzz::pick_double;
 using fuzz::pick_long;
 
-const char *const kAttributes[] = {"format",        "minimum",     "maximum",   "numdecimalplaces",
-                                   "triangle",      "triscale",    "cantchange", "mousefilter",
-                                   "outputonclick", "bgcolor",     "textcolor", "fontsize",
-                                   "fontname",      "patching_rect", "mouseup",  "realclass",
-                                   "hbgcolor",      "brgb",        "frgb",      "bordercolor"};
+const char *const kAttributes[] = {
+    "format",     "minimum",       "maximum",       "numdecimalplaces", "triangle",  "triscale",
+    "cantchange", "mousefilter",   "outputonclick", "bgcolor",          "textcolor", "fontsize",
+    "fontname",   "patching_rect", "mouseup",       "realclass",        "hbgcolor",  "brgb",
+    "frgb",       "bordercolor"};
 
 h_dictionary *saved_settings(FuzzedDataProvider &in) {
   h_dictionary *d = dictionary_new();
@@ -30,27 +30,38 @@ h_dictionary *saved_settings(FuzzedDataProvider &in) {
 }
 
 int32_t pick_key(FuzzedDataProvider &in, int32_t &textchar) {
-  static const int32_t codes[] = {KEY_ESC,       KEY_RETURN,     KEY_TAB,       KEY_BACKSPACE,
-                                  KEY_DELETE,    KEY_UPARROW,    KEY_DOWNARROW, KEY_LEFTARROW,
-                                  KEY_RIGHTARROW, KEY_HOME,      KEY_END};
+  static const int32_t codes[] = {KEY_ESC,        KEY_RETURN,  KEY_TAB,       KEY_BACKSPACE,
+                                  KEY_DELETE,     KEY_UPARROW, KEY_DOWNARROW, KEY_LEFTARROW,
+                                  KEY_RIGHTARROW, KEY_HOME,    KEY_END};
   static const char chars[] = "0123456789abcdefgABCDEFGhxz#-.eE +";
   if (in.ConsumeBool()) {
     textchar = 0;
     return in.PickValueInArray(codes);
   }
-  textchar = static_cast<unsigned char>(chars[in.ConsumeIntegralInRange<size_t>(0, sizeof chars - 2)]);
+  textchar =
+      static_cast<unsigned char>(chars[in.ConsumeIntegralInRange<size_t>(0, sizeof chars - 2)]);
   return textchar;
 }
 
 double pick_coordinate(FuzzedDataProvider &in) {
-  static const double odd[] = {0.0, -1.0, 1e9, -1e9, 0.5, std::numeric_limits<double>::quiet_NaN(),
+  static const double odd[] = {0.0,
+                               -1.0,
+                               1e9,
+                               -1e9,
+                               0.5,
+                               std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::infinity()};
   if (in.ConsumeIntegralInRange(0, 7) == 0) return in.PickValueInArray(odd);
   return in.ConsumeFloatingPointInRange(-10.0, 80.0);
 }
 
 double pick_movement(FuzzedDataProvider &in) {
-  static const double odd[] = {1e6,  -1e6, 1e300, -1e300, 0.1, -0.1,
+  static const double odd[] = {1e6,
+                               -1e6,
+                               1e300,
+                               -1e300,
+                               0.1,
+                               -0.1,
                                std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity()};
@@ -84,7 +95,8 @@ void check_painted(host::Patcher &patcher, h_box *box) {
   if (patcher.view(1).editing() == box || patcher.view(2).editing() == box) return;
   const std::string field = host::textfield_text(host::box_textfield(box));
   const std::string text = fuzz::box_text(box);
-  if (field != text) fuzz::fail("after a paint the text field shows '" + field + "' for '" + text + "'");
+  if (field != text)
+    fuzz::fail("after a paint the text field shows '" + field + "' for '" + text + "'");
 }
 
 }  // namespace
@@ -166,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       case 10: {
         what = "flags";
         h_atom a;
-        atom_setlong(&a, in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(0, 0x3fff)
-                                          : pick_long(in));
+        atom_setlong(
+            &a, in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(0, 0x3fff) : pick_long(in));
         send(box, "flags", {a});
         break;
       }
@@ -245,7 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const h_rect r = view.rect(box);
         const auto w = static_cast<double>(in.ConsumeIntegralInRange(-5, 300));
         const auto h = static_cast<double>(in.ConsumeIntegralInRange(-5, 60));
-        fuzz::trace("rect", {fuzz::afloat(r.x), fuzz::afloat(r.y), fuzz::afloat(w), fuzz::afloat(h)});
+        fuzz::trace("rect",
+                    {fuzz::afloat(r.x), fuzz::afloat(r.y), fuzz::afloat(w), fuzz::afloat(h)});
         view.propose_rect(box, {r.x, r.y, w, h});
         break;
       }

@@ -53,16 +53,17 @@ void check_dictionary(h_dictionary *d, h_symbol *cls, int64_t ac, const h_atom *
       fuzz::fail("stdargs wrote keys for a list of " + std::to_string(ac) + " atoms");
     return;
   }
-  static const char *const allowed[] = {"patching_rect", "fontname", "fontsize", "fontface",
-                                        "minimum",       "maximum",  "bgcolor",  "hbgcolor",
-                                        "bordercolor",   "triangle", "mousefilter",
-                                        "cantchange",    "triscale", "format",   "textcolor"};
+  static const char *const allowed[] = {"patching_rect", "fontname", "fontsize",    "fontface",
+                                        "minimum",       "maximum",  "bgcolor",     "hbgcolor",
+                                        "bordercolor",   "triangle", "mousefilter", "cantchange",
+                                        "triscale",      "format",   "textcolor"};
   for (int64_t i = 0; i < n; ++i) {
     h_symbol *key = dictionary_getkey(d, i);
     if (key == parent) continue;
     bool ok = false;
     for (const char *a : allowed) ok = ok || key == gensym(a);
-    if (!ok) fuzz::fail(std::string("stdargs wrote an unknown key ") + (key ? key->s_name : "(null)"));
+    if (!ok)
+      fuzz::fail(std::string("stdargs wrote an unknown key ") + (key ? key->s_name : "(null)"));
   }
   const int64_t first = dictionary_getkey(d, 0) == parent ? 1 : 0;
   if (dictionary_getkey(d, first) != gensym("patching_rect"))
@@ -74,14 +75,16 @@ void check_dictionary(h_dictionary *d, h_symbol *cls, int64_t ac, const h_atom *
   for (int i = 0; i < 3; ++i)
     if (rv[i].a_type != av[i].a_type || rv[i].a_w.w_long != av[i].a_w.w_long)
       fuzz::fail("patching_rect does not copy position " + std::to_string(i));
-  if (rv[3].a_type != ATOM_LONG || rv[3].a_w.w_long != 0) fuzz::fail("patching_rect height is not 0");
+  if (rv[3].a_type != ATOM_LONG || rv[3].a_w.w_long != 0)
+    fuzz::fail("patching_rect height is not 0");
 
   const Expected e = expected_from(ac, av);
   if (!e.known) return;
   const int flags = static_cast<int32_t>(ac >= 7 ? atom_getfloat(&av[6]) : 0.0);
   if (dict_long(d, "format") != e.format) fuzz::fail("stdargs wrote the wrong format");
   if (dict_long(d, "triangle") != e.triangle) fuzz::fail("stdargs wrote the wrong triangle");
-  if (dict_long(d, "mousefilter") != e.mousefilter) fuzz::fail("stdargs wrote the wrong mousefilter");
+  if (dict_long(d, "mousefilter") != e.mousefilter)
+    fuzz::fail("stdargs wrote the wrong mousefilter");
   if (dict_long(d, "cantchange") != e.cantchange) fuzz::fail("stdargs wrote the wrong cantchange");
   if ((dictionary_haskey(d, gensym("minimum")) != 0) != ((flags & 1) != 0))
     fuzz::fail("minimum key does not follow bit 0");

@@ -11,13 +11,13 @@ extern "C" {
 
 /* Display format codes of the `format` attribute. */
 enum {
-  NUMBER_FORMAT_DECIMAL = 0,  /* "Decimal (Integer)" */
-  NUMBER_FORMAT_HEX = 1,      /* "Hex" */
-  NUMBER_FORMAT_ROLAND = 2,   /* "Roland Octal" */
-  NUMBER_FORMAT_BINARY = 3,   /* "Binary" */
-  NUMBER_FORMAT_MIDI = 4,     /* "MIDI": note 60 is C3 */
-  NUMBER_FORMAT_MIDIC4 = 5,   /* "MIDI (C4)": note 60 is C4 */
-  NUMBER_FORMAT_FLOAT = 6,    /* "Decimal (Floating-Point)": float mode */
+  NUMBER_FORMAT_DECIMAL = 0, /* "Decimal (Integer)" */
+  NUMBER_FORMAT_HEX = 1,     /* "Hex" */
+  NUMBER_FORMAT_ROLAND = 2,  /* "Roland Octal" */
+  NUMBER_FORMAT_BINARY = 3,  /* "Binary" */
+  NUMBER_FORMAT_MIDI = 4,    /* "MIDI": note 60 is C3 */
+  NUMBER_FORMAT_MIDIC4 = 5,  /* "MIDI (C4)": note 60 is C4 */
+  NUMBER_FORMAT_FLOAT = 6,   /* "Decimal (Floating-Point)": float mode */
   NUMBER_FORMAT_COUNT = 7
 };
 
@@ -57,14 +57,14 @@ typedef struct t_number {
 
 /* Module state, written only by ext_main. */
 typedef struct t_number_module {
-  h_common_symbols *common;  /* the host's well-known symbols */
-  h_class *cls;              /* the number class */
-  h_symbol *none;            /* the localised "<none>": no limit */
-  h_symbol *empty;           /* the empty symbol */
-  h_atom noneatom;           /* a symbol atom holding `none` */
+  h_common_symbols *common; /* the host's well-known symbols */
+  h_class *cls;             /* the number class */
+  h_symbol *none;           /* the localised "<none>": no limit */
+  h_symbol *empty;          /* the empty symbol */
+  h_atom noneatom;          /* a symbol atom holding `none` */
   /* the box's own symbols */
-  h_symbol *s_bordercolor, *s_cantchange, *s_createfont, *s_editview, *s_endeditbox,
-      *s_format, *s_getptr, *s_hbgcolor, *s_htextcolor, *s_htricolor, *s_maximum, *s_minimum,
+  h_symbol *s_bordercolor, *s_cantchange, *s_createfont, *s_editview, *s_endeditbox, *s_format,
+      *s_getptr, *s_hbgcolor, *s_htextcolor, *s_htricolor, *s_maximum, *s_minimum,
       *s_numdecimalplaces, *s_preset, *s_settext, *s_tostring, *s_tricolor, *s_triscale;
   /* the patcher vocabulary the box reads */
   h_symbol *s_mouseup, *s_fontname, *s_fontsize, *s_fontface, *s_patching_rect;

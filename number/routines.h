@@ -54,7 +54,6 @@ void number_parsetext(t_number *x, const char *text, int32_t force);
 /* ---- float text layout ---- */
 h_textlayout *number_floatlayout(t_number *x, h_view *view, const h_rgba *bg, char *exponent);
 
-
 /* ---- message handlers (registered by the class, called by the host) ---- */
 void *number_new(h_symbol *s, int16_t ac, h_atom *av);
 void number_free(t_number *x);

@@ -17,7 +17,9 @@ namespace {
 using support::afloat;
 using support::along;
 
-const t_number *record(h_box *box) { return reinterpret_cast<const t_number *>(box); }
+const t_number *record(h_box *box) {
+  return reinterpret_cast<const t_number *>(box);
+}
 
 class Regression : public support::PluginTest {};
 
@@ -25,8 +27,7 @@ class Regression : public support::PluginTest {};
 // attribute clipped it to 6: a number box came out in integer mode with format 6. Its
 // limits must be floats too, or saving and opening the box again changes them.
 TEST_F(Regression, saved_format_above_six_makes_a_float_box) {
-  for (const h_atom format :
-       {along(7), along(516565359857998747), afloat(9.5), afloat(7.3e223)}) {
+  for (const h_atom format : {along(7), along(516565359857998747), afloat(9.5), afloat(7.3e223)}) {
     h_box *b = make("x", "number", {{"maximum", {afloat(5.5)}}, {"format", {format}}});
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(record(b)->format, 6);
@@ -41,8 +42,8 @@ TEST_F(Regression, saved_format_above_six_makes_a_float_box) {
 // A press on a float box holding a NaN or an infinity restarts the value from 0, which
 // was written without clipping: with a minimum of 5 the box held and sent 0.
 TEST_F(Regression, press_on_nan_or_infinite_float_restarts_within_limits) {
-  for (const double start : {std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN()}) {
+  for (const double start :
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
     h_box *b = make("x", "floatbox", {{"minimum", {afloat(5)}}, {"outputonclick", {along(1)}}});
     ASSERT_NE(b, nullptr);
     std::vector<double> sent;

@@ -15,7 +15,8 @@ void load_number_plugin() {
 h_dictionary *make_dict(const std::vector<std::pair<std::string, std::vector<h_atom>>> &entries) {
   h_dictionary *d = dictionary_new();
   for (const auto &[key, atoms] : entries)
-    dictionary_appendatoms(d, gensym(key.c_str()), static_cast<int64_t>(atoms.size()), atoms.data());
+    dictionary_appendatoms(d, gensym(key.c_str()), static_cast<int64_t>(atoms.size()),
+                           atoms.data());
   return d;
 }
 
@@ -24,7 +25,9 @@ void PluginTest::SetUp() {
   patcher = std::make_unique<host::Patcher>();
 }
 
-void PluginTest::TearDown() { patcher.reset(); }
+void PluginTest::TearDown() {
+  patcher.reset();
+}
 
 h_box *PluginTest::make(const std::string &id, const char *classname,
                         const std::vector<std::pair<std::string, std::vector<h_atom>>> &entries) {
@@ -54,8 +57,8 @@ void RecordingTest::TearDown() {
 
 void RecordingTest::send(h_box *box, const char *msg, std::vector<h_atom> atoms) {
   std::string error;
-  EXPECT_TRUE(host::send_message(box, gensym(msg), static_cast<int64_t>(atoms.size()),
-                                 atoms.data(), error))
+  EXPECT_TRUE(
+      host::send_message(box, gensym(msg), static_cast<int64_t>(atoms.size()), atoms.data(), error))
       << error;
 }
 

@@ -36,7 +36,9 @@ class PluginTest : public ::testing::Test {
 };
 
 // The box's own record: tests read the value and flags the box keeps.
-inline t_number *record(h_box *box) { return reinterpret_cast<t_number *>(box); }
+inline t_number *record(h_box *box) {
+  return reinterpret_cast<t_number *>(box);
+}
 
 // An atom as boxhost prints it: a long in decimal, a float in its shortest text with
 // ".0" when that would read as a long, a symbol as its text, "(nothing)" for no value.

@@ -70,7 +70,7 @@ struct Patcher::Impl {
   // The note shown beside a box in pictures of the patcher, by box id (boxes without
   // one have no entry).
   std::unordered_map<std::string, std::string> comments;
-  std::vector<Cord> cords;     // in the order connected
+  std::vector<Cord> cords;  // in the order connected
   std::map<int, std::unique_ptr<View>> views;
   int current = 1;
   h_patcher *handle = nullptr;

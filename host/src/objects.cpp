@@ -63,14 +63,15 @@ ObjectData &object_data(void *x) {
   return *static_cast<ObjectData *>(o->o_host);
 }
 
-
 [[gnu::noinline]] bool is_live_object_slow(const void *x) {
   if (!x || live_objects().count(x) == 0) return false;
   live_slot(x) = x;
   return true;
 }
 
-bool is_live_object(const void *x) { return (x && live_slot(x) == x) || is_live_object_slow(x); }
+bool is_live_object(const void *x) {
+  return (x && live_slot(x) == x) || is_live_object_slow(x);
+}
 
 bool is_box(const void *x) {
   if (!is_live_object(x)) return false;

@@ -61,7 +61,9 @@ const h_outlet *&live_slot(const h_outlet *o) {
   return true;
 }
 
-bool is_live_outlet(h_outlet *o) { return (o && live_slot(o) == o) || is_live_outlet_slow(o); }
+bool is_live_outlet(h_outlet *o) {
+  return (o && live_slot(o) == o) || is_live_outlet_slow(o);
+}
 
 // Nested deliveries in progress: a message that reaches a box which sends again on a
 // cord loop would otherwise recurse until the stack runs out.

@@ -21,23 +21,23 @@
 // and the boxes lay out such a line at every paint. Any other text, a font without one
 // of the characters, or a line that must end in an ellipsis goes through Pango.
 struct h_textlayout {
-  PangoLayout *layout = nullptr;  // made when a text first needs it
-  bool opaque = false;         // drawn onto an opaque background (picks the context)
-  PangoGlyphString *glyphs = nullptr;  // the plain line, or null
-  PangoAnalysis analysis{};    // the plain line's one item; holds a reference to its font
-  double baseline = 0;         // the plain line's baseline below its top
-  double line_height = 0;      // the plain line's height
+  PangoLayout *layout = nullptr;         // made when a text first needs it
+  bool opaque = false;                   // drawn onto an opaque background (picks the context)
+  PangoGlyphString *glyphs = nullptr;    // the plain line, or null
+  PangoAnalysis analysis{};              // the plain line's one item; holds a reference to its font
+  double baseline = 0;                   // the plain line's baseline below its top
+  double line_height = 0;                // the plain line's height
   PangoGlyphString *ellipsis = nullptr;  // a plain line's "…" after its shown glyphs
-  double ellipsis_x = 0;       // where the "…" starts, from the line's start
-  h_graphics *g = nullptr;     // the graphics it was made for; may be null
-  h_rgba color{0, 0, 0, 1};    // text colour, black until set
-  std::string text;            // the text laid out, valid UTF-8
-  std::vector<size_t> starts;  // byte offset of each character (code point)
-  h_rect rect{0, 0, 0, 0};     // the rectangle given, clamped to no negative size
-  double ox = 0, oy = 0;       // where the layout's origin lies in box coordinates
-  int64_t shown = 0;           // the answer of jtextlayout_getnumchars
-  bool ellipsized = false;     // Pango replaced the end of the text by "…"
-  bool placed = false;         // jtextlayout_set was called
+  double ellipsis_x = 0;                 // where the "…" starts, from the line's start
+  h_graphics *g = nullptr;               // the graphics it was made for; may be null
+  h_rgba color{0, 0, 0, 1};              // text colour, black until set
+  std::string text;                      // the text laid out, valid UTF-8
+  std::vector<size_t> starts;            // byte offset of each character (code point)
+  h_rect rect{0, 0, 0, 0};               // the rectangle given, clamped to no negative size
+  double ox = 0, oy = 0;                 // where the layout's origin lies in box coordinates
+  int64_t shown = 0;                     // the answer of jtextlayout_getnumchars
+  bool ellipsized = false;               // Pango replaced the end of the text by "…"
+  bool placed = false;                   // jtextlayout_set was called
 };
 
 namespace {

@@ -157,7 +157,9 @@ void number_setvalue(t_number *x, int64_t n) {
     number_setlong(x, n, 0, 1);
 }
 
-double number_clipfloat(const t_number *x, double f) { return clip_float(x, f); }
+double number_clipfloat(const t_number *x, double f) {
+  return clip_float(x, f);
+}
 
 void number_reclip(t_number *x) {
   if (x->isfloat)

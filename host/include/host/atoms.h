@@ -8,13 +8,7 @@
 HOST_BEGIN_DECLS
 
 /* Atom type tags. */
-enum {
-  ATOM_NOTHING = 0,
-  ATOM_LONG = 1,
-  ATOM_FLOAT = 2,
-  ATOM_SYM = 3,
-  ATOM_OBJ = 4
-};
+enum { ATOM_NOTHING = 0, ATOM_LONG = 1, ATOM_FLOAT = 2, ATOM_SYM = 3, ATOM_OBJ = 4 };
 
 typedef union h_word {
   int64_t w_long;

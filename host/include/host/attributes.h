@@ -26,16 +26,16 @@ typedef h_err (*h_attr_setter)(void *x, h_attr *attr, int64_t ac, h_atom *av);
 
 /* An attribute bound to the field at OFFSET of the instance record, of TYPE (the
  * common table's type symbols). GETTER and SETTER may be null (the host's own). */
-HOST_API h_attr *attr_offset_new(const char *name, h_symbol *type, int64_t flags,
-                                 h_method getter, h_method setter, int64_t offset);
+HOST_API h_attr *attr_offset_new(const char *name, h_symbol *type, int64_t flags, h_method getter,
+                                 h_method setter, int64_t offset);
 /* An array attribute of at most SIZE items of TYPE at OFFSET. With COUNTOFFSET 0 the
  * array has a fixed count of SIZE (no count field). */
 HOST_API h_attr *attr_offset_array_new(const char *name, h_symbol *type, int64_t size,
                                        int64_t flags, h_method getter, h_method setter,
                                        int64_t countoffset, int64_t offset);
 /* An attribute without a field: its value lives in the accessors. */
-HOST_API h_attr *attribute_new(const char *name, h_symbol *type, int64_t flags,
-                               h_method getter, h_method setter);
+HOST_API h_attr *attribute_new(const char *name, h_symbol *type, int64_t flags, h_method getter,
+                               h_method setter);
 /* An attribute holding a constant value given by FORMAT ('s' symbol, 'l' int64_t,
  * 'f' double; one letter per value). Used for sticky categories. */
 HOST_API h_attr *attribute_new_format(const char *name, h_symbol *type, int64_t flags,

@@ -31,13 +31,13 @@ enum {
 
 /* Box flags of jbox_new. */
 enum {
-  BOX_FLAG_NODRAWBOX = 1 << 0,    /* no frame drawn by the host */
-  BOX_FLAG_NOGROW = 1 << 1,       /* fixed height */
+  BOX_FLAG_NODRAWBOX = 1 << 0, /* no frame drawn by the host */
+  BOX_FLAG_NOGROW = 1 << 1,    /* fixed height */
   BOX_FLAG_NOFLOATINSPECTOR = 1 << 3,
-  BOX_FLAG_TEXTFIELD = 1 << 8,    /* the box has a text field */
-  BOX_FLAG_FOCUS = 1 << 11,       /* the box takes keyboard focus */
+  BOX_FLAG_TEXTFIELD = 1 << 8,       /* the box has a text field */
+  BOX_FLAG_FOCUS = 1 << 11,          /* the box takes keyboard focus */
   BOX_FLAG_MOUSEDRAGDELTA = 1 << 12, /* the box may use drag-delta mode */
-  BOX_FLAG_HILITE = 1 << 16       /* the box shows focus itself */
+  BOX_FLAG_HILITE = 1 << 16          /* the box shows focus itself */
 };
 
 /* Adds to C what every box class needs: the attributes patching_rect, fontname,

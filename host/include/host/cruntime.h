@@ -9,16 +9,16 @@ HOST_BEGIN_DECLS
 
 /* Classification bits answered by _fpclass. */
 enum {
-  FPCLASS_SNAN = 1,    /* signalling NaN */
-  FPCLASS_QNAN = 2,    /* quiet NaN */
-  FPCLASS_NINF = 4,    /* negative infinity */
-  FPCLASS_NN = 8,      /* negative normal */
-  FPCLASS_ND = 16,     /* negative subnormal */
-  FPCLASS_NZ = 32,     /* negative zero */
-  FPCLASS_PZ = 64,     /* positive zero */
-  FPCLASS_PD = 128,    /* positive subnormal */
-  FPCLASS_PN = 256,    /* positive normal */
-  FPCLASS_PINF = 512   /* positive infinity */
+  FPCLASS_SNAN = 1,  /* signalling NaN */
+  FPCLASS_QNAN = 2,  /* quiet NaN */
+  FPCLASS_NINF = 4,  /* negative infinity */
+  FPCLASS_NN = 8,    /* negative normal */
+  FPCLASS_ND = 16,   /* negative subnormal */
+  FPCLASS_NZ = 32,   /* negative zero */
+  FPCLASS_PZ = 64,   /* positive zero */
+  FPCLASS_PD = 128,  /* positive subnormal */
+  FPCLASS_PN = 256,  /* positive normal */
+  FPCLASS_PINF = 512 /* positive infinity */
 };
 HOST_API int32_t _fpclass(double x);
 

@@ -12,11 +12,11 @@ typedef struct h_class h_class;
 
 /* Argument-type codes of class_addmethod and class_new. */
 enum {
-  ARG_NONE = 0,   /* the instance only */
-  ARG_LONG = 1,   /* the instance and one int64_t */
-  ARG_FLOAT = 2,  /* the instance and one double */
-  ARG_ATOMS = 8,  /* the instance, the message symbol, int64_t count, h_atom array */
-  ARG_DIRECT = 9  /* the instance and the method's own arguments, called directly */
+  ARG_NONE = 0,  /* the instance only */
+  ARG_LONG = 1,  /* the instance and one int64_t */
+  ARG_FLOAT = 2, /* the instance and one double */
+  ARG_ATOMS = 8, /* the instance, the message symbol, int64_t count, h_atom array */
+  ARG_DIRECT = 9 /* the instance and the method's own arguments, called directly */
 };
 
 /* Class flags word bits. */

@@ -21,17 +21,11 @@ HOST_API void jfont_text_measure(h_font *f, const char *text, double *width, dou
 HOST_API void jfont_destroy(h_font *f);
 
 /* Justification bits of jtextlayout_set (vertical centring when no vertical bit). */
-enum {
-  JTEXT_LEFT = 1,
-  JTEXT_RIGHT = 2,
-  JTEXT_HCENTER = 4,
-  JTEXT_TOP = 8,
-  JTEXT_BOTTOM = 16
-};
+enum { JTEXT_LEFT = 1, JTEXT_RIGHT = 2, JTEXT_HCENTER = 4, JTEXT_TOP = 8, JTEXT_BOTTOM = 16 };
 /* Layout flags. */
 enum {
-  JTEXT_NOWRAP = 1,      /* one line, never wrapped */
-  JTEXT_USEELLIPSIS = 2  /* text wider than the rectangle ends in an ellipsis */
+  JTEXT_NOWRAP = 1,     /* one line, never wrapped */
+  JTEXT_USEELLIPSIS = 2 /* text wider than the rectangle ends in an ellipsis */
 };
 
 /* A layout for drawing into G with background colour BG (text drawn on it is

@@ -21,8 +21,8 @@ HOST_API void textfield_set_noactivate(h_textfield *tf, int64_t on);
 HOST_API void textfield_set_editonclick(h_textfield *tf, int64_t on);
 HOST_API void textfield_set_textmargins(h_textfield *tf, double left, double top, double right,
                                         double bottom);
-HOST_API void textfield_get_textmargins(h_textfield *tf, double *left, double *top,
-                                        double *right, double *bottom);
+HOST_API void textfield_get_textmargins(h_textfield *tf, double *left, double *top, double *right,
+                                        double *bottom);
 HOST_API void textfield_set_wordwrap(h_textfield *tf, int64_t on);
 HOST_API void textfield_set_useellipsis(h_textfield *tf, int64_t on);
 HOST_API void textfield_set_wantsreturn(h_textfield *tf, int64_t on);

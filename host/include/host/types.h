@@ -23,12 +23,7 @@ HOST_BEGIN_DECLS
 
 /* Error codes: 0 means no error. */
 typedef int64_t h_err;
-enum {
-  H_ERR_NONE = 0,
-  H_ERR_GENERIC = -1,
-  H_ERR_INVALID_PTR = -2,
-  H_ERR_OUT_OF_MEM = -3
-};
+enum { H_ERR_NONE = 0, H_ERR_GENERIC = -1, H_ERR_INVALID_PTR = -2, H_ERR_OUT_OF_MEM = -3 };
 
 struct h_symbol;
 struct h_class;
