@@ -219,6 +219,12 @@ namespace host __attribute__((visibility("default"))) {
 
   // Runs the deferred tasks that are due (the focus task of select, for one).
   void service_tasks();
+  // Whether a deferred task is waiting to run.
+  bool tasks_pending();
+  // WAKE is called (on the thread that schedules it) whenever a task is scheduled, so
+  // that a host program's event loop that sleeps until something happens wakes up to
+  // run it. Empty by default; WAKE must be safe to call from any thread.
+  void set_task_wakeup(std::function<void()> wake);
 
   // ---- Views --------------------------------------------------------------------------
 
@@ -241,8 +247,22 @@ namespace host __attribute__((visibility("default"))) {
     // at SCALE device pixels per pixel (painted boxes are no longer marked for redraw).
     // Answers the surface (owned by the caller, cairo_surface_destroy).
     cairo_surface_t *paint_box(h_box *box, double scale);
-    // Paints the whole patcher: background, cords, boxes at their rectangles.
+    // The rectangle, in patcher pixels, that a picture of the whole patcher shows:
+    // every box and its comment, with a margin.
+    h_rect patcher_extent();
+    // Paints the whole patcher into a surface of patcher_extent() (or WIDTH by HEIGHT
+    // pixels from the extent's corner, when given): background, cords, boxes at their
+    // rectangles with their inlet and outlet marks, comments.
     cairo_surface_t *paint_patcher(double scale, int width = 0, int height = 0);
+    // What paint_patcher_into draws besides the patcher itself.
+    struct PatcherPaint {
+      std::vector<h_box *> outlined;  // boxes drawn with an outline (focused, selected)
+    };
+    // Paints the patcher as paint_patcher does into CR, whose user space is patcher
+    // pixels (the caller translates and scales it; SCALE is the device pixels per
+    // patcher pixel that gives). Fills the whole clip with the background; boxes
+    // outside the clip are not painted.
+    void paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how);
     // Paints every box marked for redraw once, into the given context (window use).
     void paint_into(cairo_t *cr, double scale);
     // What the last paint of the box drew as text: its text field's text (integer
