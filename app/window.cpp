@@ -408,6 +408,7 @@ void Window::frame() {
                    ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   menu_bar();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));  // canvas, bar and console touch
 
   const float ui_scale = static_cast<float>(scale_ / display_);
   const float avail = ImGui::GetContentRegionAvail().y;
@@ -426,8 +427,11 @@ void Window::frame() {
     ImRect bar(at, ImVec2(at.x + width, at.y + splitter));
     float console_h = console_height_;
     // The bar is a 1-pixel line that lights up in the accent colour under the pointer.
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y), ImVec2(at.x + width, at.y),
-                                        ImGui::GetColorU32(ImGuiCol_Border));
+    // (A filled rectangle on whole pixels: SDL's software renderer draws thin lines a
+    // pixel too thick along half their length.)
+    const float top = std::floor(at.y);
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, top), ImVec2(at.x + width, top + 1),
+                                              ImGui::GetColorU32(ImGuiCol_Border));
     ImGui::PushStyleColor(ImGuiCol_Separator, ImVec4(0, 0, 0, 0));
     ImGui::SplitterBehavior(bar, ImGui::GetID("split"), ImGuiAxis_Y, &canvas_h, &console_h,
                             kMinCanvas * ui_scale, kMinConsole * ui_scale, 2 * ui_scale, 0.1f);
@@ -436,6 +440,7 @@ void Window::frame() {
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + splitter));
     console_panel(ImGui::GetContentRegionAvail().y);
   }
+  ImGui::PopStyleVar();
   ImGui::End();
 
   save_as_dialog();
