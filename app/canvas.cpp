@@ -407,7 +407,10 @@ void Canvas::handle(const SDL_Event &e) {
         set_zoom(zoom_ * std::pow(kWheelZoom, wy), &at);
         break;
       }
-      if (p.mods & KMOD_SHIFT) std::swap(wx, wy);  // Shift turns the wheel sideways
+      if (p.mods & KMOD_SHIFT) {  // Shift turns the wheel sideways: up goes left
+        wx = -wy;
+        wy = 0;
+      }
       scroll_by(wx * kWheelStep, -wy * kWheelStep);
       break;
     }

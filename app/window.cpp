@@ -393,6 +393,12 @@ void Window::frame() {
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO &io = ImGui::GetIO();
+  // The pointer as SDL's events left it: the backend asks the X server for the global
+  // position instead, which can lag behind the events it has already delivered.
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);
+  if (SDL_GetMouseFocus() == window_)
+    io.MousePos = ImVec2(static_cast<float>(mx), static_cast<float>(my));
   io.DisplayFramebufferScale = ImVec2(static_cast<float>(display_), static_cast<float>(display_));
   ImGui::NewFrame();
 
