@@ -70,7 +70,10 @@ std::vector<std::string> candidates(Runner &runner, const Runner::Command &comma
     const std::string_view part =
         kind.substr(bar, next == std::string_view::npos ? std::string_view::npos : next - bar);
     bar = next == std::string_view::npos ? next : next + 1;
-    if (part == "ID" || part == "ID2") {
+    // The first id of new and legacy names a box yet to be made.
+    const bool new_id = index == 0 && (std::string_view(command.name) == "new" ||
+                                       std::string_view(command.name) == "legacy");
+    if ((part == "ID" || part == "ID2") && !new_id) {
       for (const auto &[id, box] : runner.patcher().boxes()) out.push_back(id);
     } else if (part == "CLASS") {
       for (const host::ClassEntry &entry : host::registered_classes())

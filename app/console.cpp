@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -132,10 +133,17 @@ int Console::on_completion(ImGuiInputTextCallbackData *data) {
     data->InsertChars(static_cast<int>(c.start), extension.c_str());
     return 0;
   }
-  // Nothing more in common: show what the word may become, as a shell does.
-  std::string list;
-  for (const std::string &w : c.words) list += (list.empty() ? "" : "  ") + w;
-  add(Kind::kNote, list);
+  // Nothing more in common: show what the word may become, as a shell does, in rows
+  // as wide as the log.
+  std::string row;
+  for (const std::string &w : c.words) {
+    if (!row.empty() && row.size() + 2 + w.size() > log_columns_) {
+      add(Kind::kNote, row);
+      row.clear();
+    }
+    row += (row.empty() ? "" : "  ") + w;
+  }
+  if (!row.empty()) add(Kind::kNote, row);
   scroll_to_end_ = true;
   return 0;
 }
@@ -155,6 +163,10 @@ void Console::draw(ImFont *mono) {
   const float input_h = ImGui::GetFrameHeightWithSpacing();
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::GetStyleColorVec4(ImGuiCol_FrameBg));
   ImGui::BeginChild("log", ImVec2(0, -input_h), true, ImGuiWindowFlags_HorizontalScrollbar);
+  // How many characters of the (monospaced) log font fit on a line.
+  const float column = ImGui::CalcTextSize("M").x;
+  if (column > 0)
+    log_columns_ = static_cast<size_t>(std::max(20.0f, ImGui::GetContentRegionAvail().x / column));
   const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1;
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(lines_.size()));

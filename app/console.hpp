@@ -63,6 +63,7 @@ class Console {
   bool focus_input_ = false;
   bool took_keyboard_ = false;
   bool scroll_to_end_ = true;
+  size_t log_columns_ = 80;  // characters on a line of the log, as last drawn
 };
 
 // TEXT with every byte that does not start well-formed UTF-8 replaced by '?' and

@@ -75,7 +75,10 @@ class PromptScope {
     sigaction(SIGINT, &sa, &old_);
     rl_readline_name = "boxhost";
     rl_catch_signals = 0;
-    rl_outstream = stderr;
+    // The prompt and the editing show on the terminal: standard error when it is one,
+    // else the terminal itself (standard output carries only what commands print).
+    terminal_ = isatty(fileno(stderr)) ? nullptr : std::fopen("/dev/tty", "w");
+    rl_outstream = terminal_ ? terminal_ : stderr;
     rl_getc_function = read_key;
     rl_attempted_completion_function = complete;
     rl_basic_word_break_characters = const_cast<char *>(" \t");
@@ -83,12 +86,16 @@ class PromptScope {
   ~PromptScope() {
     sigaction(SIGINT, &old_, nullptr);
     completing = nullptr;
+    rl_outstream = stderr;
+    if (terminal_) std::fclose(terminal_);
   }
+  FILE *out() const { return rl_outstream; }
   PromptScope(const PromptScope &) = delete;
   PromptScope &operator=(const PromptScope &) = delete;
 
  private:
   struct sigaction old_ {};
+  FILE *terminal_ = nullptr;
 };
 
 }  // namespace
@@ -115,15 +122,15 @@ bool run_prompt(Runner &runner, History &history) {
     if (!line && interrupted) {
       // A line being typed is abandoned; on an empty one, a second Ctrl-C ends.
       if (!typed && warned_of_end) {
-        std::fputs("^C\n", stderr);
+        std::fputs("^C\n", scope.out());
         break;
       }
       warned_of_end = !typed;
-      std::fputs(typed ? "^C\n" : "^C  (Ctrl-C again or Ctrl-D ends boxhost)\n", stderr);
+      std::fputs(typed ? "^C\n" : "^C  (Ctrl-C again or Ctrl-D ends boxhost)\n", scope.out());
       continue;
     }
     if (!line) {
-      std::fputs("\n", stderr);
+      std::fputs("\n", scope.out());
       break;
     }
     warned_of_end = false;

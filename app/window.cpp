@@ -717,7 +717,7 @@ int Window::run() {
     e.type = wake;
     SDL_PushEvent(&e);
   });
-  note("boxhost " BOXHOST_VERSION ": type a command below (help lists them); F1 shows the keys");
+  note("Type a command below: help lists them, F1 the keys.");
   if (std::string w = history_.take_warning(); !w.empty()) note("boxhost: " + w, true);
   console_.focus_input();
 
