@@ -25,6 +25,7 @@
 #include "completion.hpp"
 #include "console.hpp"
 #include "history.hpp"
+#include "repl.hpp"
 #include "runner.hpp"
 #include "shortcuts.hpp"
 
@@ -170,6 +171,9 @@ void set_style(float ui_scale) {
   s.FramePadding = ImVec2(7, 4);
   s.ItemSpacing = ImVec2(8, 6);
   s.WindowTitleAlign = ImVec2(0.5f, 0.5f);
+  // Thin lines as plain triangles: SDL's software renderer draws the textured kind a
+  // pixel too thick along half their length.
+  s.AntiAliasedLinesUseTex = false;
   ImVec4 *c = s.Colors;
   const ImVec4 accent(0.16f, 0.47f, 0.92f, 1);
   c[ImGuiCol_Text] = ImVec4(0.13f, 0.14f, 0.16f, 1);
@@ -624,9 +628,14 @@ void Window::save_to(const std::string &path) {
   update_title();
 }
 
-// A line typed into the console: echoed on standard output, then run.
+// A line typed into the console: echoed on standard output, then run; quit and exit
+// close the window.
 void Window::run_typed(const std::string &line) {
   runner_.print("boxhost> " + line, Runner::Channel::kEcho);
+  if (is_quit(line.c_str())) {  // as at the terminal's prompt
+    quit_ = true;
+    return;
+  }
   runner_.set_location("<console>", ++console_lines_);
   commands_ok_ = runner_.run_line(line) && commands_ok_;
   canvas_->invalidate();
