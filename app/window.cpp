@@ -347,6 +347,7 @@ void Window::place(float ui_scale) {
   const float scrollbar = style.ScrollbarSize;
   float w = std::max(content.x + scrollbar, kMinWidth * ui_scale);
   float h = std::max(menu_h + content.y + scrollbar + console_h, kMinHeight * ui_scale);
+  const float wanted_h = h;
 
   SDL_Rect usable{0, 0, 0, 0};
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
@@ -362,6 +363,11 @@ void Window::place(float ui_scale) {
   } else {
     SDL_SetWindowSize(window_, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
   }
+  // A window cut down to the screen leaves most of it to the canvas.
+  int final_h = 0;
+  SDL_GetWindowSize(window_, nullptr, &final_h);
+  if (final_h < wanted_h - 1)
+    console_height_ = std::clamp(0.28f * final_h, kMinConsole * ui_scale, console_height_);
   SDL_SetWindowMinimumSize(window_, static_cast<int>(320 * ui_scale),
                            static_cast<int>(200 * ui_scale));
 }
