@@ -122,47 +122,61 @@ size_t string_start(const std::string &text, size_t read) {
   return 0;
 }
 
+// nlohmann's own reader of JSON into a document, with the checks of parse_strictly on
+// the way: it sees each object's keys and each string as they are read.
+class StrictReader : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  StrictReader(Json &into, const std::string &text)
+      : json_sax_dom_parser(into, true), text_(text), read_(text.data()) {}
+
+  // How far the reader has read, for the reader's iterators.
+  const char **read() { return &read_; }
+
+  bool start_object(std::size_t count) {
+    keys_.emplace_back();
+    return json_sax_dom_parser::start_object(count);
+  }
+  bool end_object() {
+    keys_.pop_back();
+    return json_sax_dom_parser::end_object();
+  }
+  bool key(std::string &key) {
+    no_nul(key);
+    if (!keys_.back().insert(key).second)
+      throw TextFault{string_begins(),
+                      "the key " + in_quotes(key) + " appears twice in one object"};
+    return json_sax_dom_parser::key(key);
+  }
+  bool string(std::string &value) {
+    no_nul(value);
+    return json_sax_dom_parser::string(value);
+  }
+
+ private:
+  // Where the string just read begins (its closing quote is the last byte read).
+  size_t string_begins() const {
+    return string_start(text_, static_cast<size_t>(read_ - text_.data()));
+  }
+  void no_nul(const std::string &s) const {
+    if (s.find('\0') != std::string::npos)
+      throw TextFault{string_begins(), "a string holds the NUL character \\u0000"};
+  }
+
+  const std::string &text_;
+  const char *read_;                                   // just after the last byte read
+  std::vector<std::unordered_set<std::string>> keys_;  // of each object being read
+};
+
 // Reads TEXT as JSON, refusing besides what any JSON reader refuses: a NUL character in a
 // string (names and symbols end at one, so the rest would be lost), bytes after the value
 // (the reader ends at a NUL byte and would drop them) and a key that appears twice in one
 // object (the reader would keep one of the two). Throws TextFault or nlohmann's errors.
 Json parse_strictly(const std::string &text) {
-  const char *read = text.data();
-  std::vector<std::unordered_set<std::string>> keys;  // of each object being read, inside out
-  auto no_nul = [&](const std::string &s) {
-    if (s.find('\0') != std::string::npos) {
-      throw TextFault{string_start(text, static_cast<size_t>(read - text.data())),
-                      "a string holds the NUL character \\u0000"};
-    }
-  };
-  auto check = [&](int, Json::parse_event_t event, Json &parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        keys.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        keys.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        const std::string &key = parsed.get_ref<const std::string &>();
-        no_nul(key);
-        if (!keys.back().insert(key).second) {
-          throw TextFault{string_start(text, static_cast<size_t>(read - text.data())),
-                          "the key " + in_quotes(key) + " appears twice in one object"};
-        }
-        break;
-      }
-      case Json::parse_event_t::value:
-        if (parsed.is_string()) no_nul(parsed.get_ref<const std::string &>());
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
+  Json root;
+  StrictReader reader(root, text);
   const char *begin = text.data(), *end = begin + text.size();
-  Json root = Json::parse(ReadIterator(begin, &read), ReadIterator(end, &read), check);
-  const size_t taken = static_cast<size_t>(read - begin);
+  Json::sax_parse(ReadIterator(begin, reader.read()), ReadIterator(end, reader.read()), &reader);
+  const size_t taken = static_cast<size_t>(*reader.read() - begin);
   if (taken > 0 && text[taken - 1] == '\0')
     throw TextFault{taken - 1, "bytes after the JSON value (from a NUL byte on)"};
   return root;

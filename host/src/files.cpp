@@ -126,12 +126,6 @@ bool write_file_atomically(const std::string &path, std::string_view bytes, std:
     unlink(temp.c_str());
     return fail(error, path, strerror(e));
   }
-  // The rename itself reaches the disk with the folder; a failure here loses nothing.
-  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
   return true;
 }
 
