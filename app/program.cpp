@@ -249,6 +249,10 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
     window.outlet_hook = &runner.outlet_hook;
     if (run_window(runner.patcher(), window, err) != 0) ok = false;
   }
+  if (runner.output_lost()) {
+    runner.report_lost_output();
+    ok = false;
+  }
   return ok ? 0 : 1;
 }
 

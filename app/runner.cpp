@@ -125,6 +125,13 @@ bool Runner::run_line(std::string_view line) {
   return ok;
 }
 
+void Runner::report_lost_output() {
+  if (!output_lost() || output_reported_) return;
+  err_ << "boxhost: cannot write standard output: " << output_error_ << '\n';
+  err_.flush();
+  output_reported_ = true;
+}
+
 bool Runner::run_command(std::string_view line) {
   // Names and symbols end at a NUL byte, so a word holding one would be cut short.
   if (line.find('\0') != std::string_view::npos) {

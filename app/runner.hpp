@@ -70,6 +70,9 @@ class Runner {
   // Whether the output stream failed (standard output is a full disk, a closed pipe...):
   // nothing more can be shown, so no more lines should run.
   bool output_lost() const { return !output_error_.empty(); }
+  // Reports a failure of the output stream that no line has reported (outlet messages
+  // printed while the window ran), without a location.
+  void report_lost_output();
 
   // One entry of the command table.
   struct Command {
