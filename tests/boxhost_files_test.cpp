@@ -51,10 +51,14 @@ struct Result {
 };
 
 // Runs COMMAND with /bin/sh, BOXHOST standing for the built boxhost; standard output and
-// error are caught in files of DIR unless COMMAND redirects them itself.
+// error are caught in files of DIR unless COMMAND redirects them itself. In the sanitizer
+// build the leak checker's summary stays off standard error.
 Result shell(const std::string &dir, std::string command) {
+  const std::string boxhost =
+      "env LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" " +
+      shell_quote(BOXHOST_PATH);
   for (size_t at; (at = command.find("BOXHOST")) != std::string::npos;)
-    command.replace(at, 7, shell_quote(BOXHOST_PATH));
+    command.replace(at, 7, boxhost);
   const std::string out = dir + "/.out", err = dir + "/.err";
   const int raw = std::system(("(" + command + ") >" + out + " 2>" + err + " </dev/null").c_str());
   Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
