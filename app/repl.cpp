@@ -147,6 +147,7 @@ bool run_prompt(Runner &runner, History &history) {
     runner.set_location("<stdin>", ++number);
     ok = runner.run_line(line) && ok;
     std::free(line);
+    if (runner.output_lost()) break;  // nothing more can be shown
   }
   return ok;
 }
