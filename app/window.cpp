@@ -293,7 +293,8 @@ class Window {
   std::string title_;
   int64_t console_lines_ = 0;
   bool commands_ok_ = true;
-  int frames_ = 2;  // frames still to draw before the loop may sleep
+  int frames_ = 2;            // frames still to draw before the loop may sleep
+  uint16_t typing_mods_ = 0;  // the modifiers of the last key pressed
   bool quit_ = false;
 };
 
@@ -667,7 +668,9 @@ void Window::route(const SDL_Event &e) {
       canvas_->invalidate();
       return;
     case SDL_TEXTINPUT:
-      if (!types_text(static_cast<uint16_t>(SDL_GetModState()))) return;  // a chord
+      // The modifiers of the key that typed it: SDL's current state may already have
+      // seen the modifier's release.
+      if (!types_text(typing_mods_)) return;  // a chord
       if (io.WantTextInput) {
         ImGui_ImplSDL2_ProcessEvent(&e);
       } else {
@@ -675,6 +678,7 @@ void Window::route(const SDL_Event &e) {
       }
       return;
     case SDL_KEYDOWN:
+      typing_mods_ = e.key.keysym.mod;
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (auto action = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
         if (!e.key.repeat || *action == Action::kZoomIn || *action == Action::kZoomOut)
