@@ -128,6 +128,14 @@ struct FieldType {
   void (*write)(char *p, const h_atom *a);
 };
 
+// An atom made by the setter SET from V.
+template <typename T>
+h_atom atom_of(h_err (*set)(h_atom *, T), T v) {
+  h_atom a;
+  set(&a, v);
+  return a;
+}
+
 const FieldType kFieldTypes[] = {
     {&h_common_symbols::s_char, sizeof(char),
      [](const char *p) { return host::long_atom(load<char>(p)); },
@@ -145,18 +153,10 @@ const FieldType kFieldTypes[] = {
     {&h_common_symbols::s_atom, sizeof(h_atom), [](const char *p) { return load<h_atom>(p); },
      [](char *p, const h_atom *a) { store(p, *a); }},
     {&h_common_symbols::s_symbol, sizeof(h_symbol *),
-     [](const char *p) {
-       h_atom a;
-       atom_setsym(&a, load<h_symbol *>(p));
-       return a;
-     },
+     [](const char *p) { return atom_of(atom_setsym, load<h_symbol *>(p)); },
      [](char *p, const h_atom *a) { store(p, atom_getsym(a)); }},
     {&h_common_symbols::s_object, sizeof(void *),
-     [](const char *p) {
-       h_atom a;
-       atom_setobj(&a, load<void *>(p));
-       return a;
-     },
+     [](const char *p) { return atom_of(atom_setobj, load<void *>(p)); },
      [](char *p, const h_atom *a) { store(p, atom_getobj(a)); }},
 };
 
