@@ -1,5 +1,9 @@
 // Reading and writing patcher files; see patcher_file.hpp. The reader checks the file's
 // shape, ids, classes and cord ends first and only then creates boxes.
+//
+// Sections, in order: reading JSON into plans of boxes and cords (read_box, read_cord,
+// check_patcher) and building them (build_patcher); writing a patcher as JSON
+// (patcher_text); the calls of patcher_file.hpp: ids, loading, reading and writing files.
 #include "patcher_file.hpp"
 
 #include <errno.h>

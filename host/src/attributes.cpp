@@ -3,8 +3,8 @@
 // bound fields, the setting path with its notification, the instance calls
 // object_attr_*, the colour accessors and the C++ interface's attribute calls.
 //
-// Sections: attribute objects / registration / fields / getting and setting /
-// instance calls / colours / C++ interface.
+// Sections: attribute objects / fields (the table of field types) / registration /
+// getting and setting / instance calls / colours / C++ interface.
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>

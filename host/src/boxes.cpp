@@ -2,8 +2,8 @@
 // host state from creation to release, redraw requests, drag-delta mode, focus requests,
 // fonts, the host's own notification handling, and the box_* calls of embed.hpp.
 //
-// Sections: storing rectangles and fonts; attribute accessors; the C API; the C++
-// interface.
+// Sections: storing rectangles and fonts; attribute accessors (the table of box-state
+// attributes); the C API; the C++ interface.
 #include <cmath>
 #include <iterator>
 #include <unordered_set>
