@@ -634,8 +634,7 @@ bool first_value(void *x, h_symbol *name, h_atom *out) {
 }  // namespace
 
 h_err object_attr_setlong(void *x, h_symbol *name, int64_t n) {
-  h_atom a;
-  atom_setlong(&a, n);
+  h_atom a = host::long_atom(n);
   return object_attr_setvalueof(x, name, 1, &a);
 }
 
@@ -648,8 +647,7 @@ int64_t object_attr_getlong(void *x, h_symbol *name) {
 }
 
 h_err object_attr_setfloat(void *x, h_symbol *name, double f) {
-  h_atom a;
-  atom_setfloat(&a, f);
+  h_atom a = host::float_atom(f);
   return object_attr_setvalueof(x, name, 1, &a);
 }
 
