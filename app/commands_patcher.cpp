@@ -155,6 +155,9 @@ void Runner::cmd_png(const std::vector<Word> &args) {
     return;
   }
   h_box *box = box_arg(args[0]);
+  const h_rect r = patcher_->current_view().rect(box);
+  if (!host::picture_fits(r.width, r.height, scale, error))
+    throw Failure{args[1].text + ": " + error};
   cairo_surface_t *surface = patcher_->current_view().paint_box(box, scale);
   if (!surface) throw Failure{"png: " + box_id(box) + " has nothing to paint"};
   bool ok = host::write_png(surface, args[1].text, error);
