@@ -97,6 +97,14 @@ class Runner {
   h_attr *attr_arg(h_box *box, const Word &word) const;
   void need(const std::vector<Word> &args, size_t min, size_t max) const;
   std::string box_id(h_box *box) const;
+  // The cord that COMMAND's arguments ID OUTLET ID2 [INLET] name.
+  struct CordArgs {
+    h_box *from;
+    int outlet;
+    h_box *to;
+    int inlet;
+  };
+  CordArgs cord_args(const std::vector<Word> &args, const char *command) const;
 
   // Direct (host-called) methods of a box, null when the class lacks them.
   h_method direct_method(h_box *box, const char *name) const;

@@ -3,6 +3,9 @@
 // JSON has no number for, pictures too large to make, long comments and output that
 // cannot be written. Each test is named after what broke. Files go to a fresh folder
 // under the build tree.
+//
+// Sections: file helpers and the fixture; what is saved; what is opened; how files are
+// written; pictures; output.
 #include <cairo.h>
 #include <fcntl.h>
 #include <sys/stat.h>

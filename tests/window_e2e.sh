@@ -59,7 +59,8 @@ export XDG_STATE_HOME="$tmp/state"
 # life of the process that only its debugging shutdown call frees; fontconfig keeps its
 # configuration for the life of the process.
 printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' > "$tmp/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp:print_suppressions=0"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp"
+export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
 
 # Finds the window of the boxhost just started and gives it the keyboard.
 find_window() {
@@ -99,20 +100,18 @@ shot() {  # shot NAME: a screenshot of the window in $tmp/NAME.png
   return 0
 }
 size_of() { convert "$1" -format '%w %h' info:; }
-pixel() {  # pixel X Y FILE
-  convert "$3" -format \
-    "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:
-}
 # The bounding box "X Y W H" of the pixels of one colour (within a few levels).
 find_colour() {  # find_colour FILE R G B
   convert "$1" -alpha off -fuzz 2% -fill black +opaque "rgb($2,$3,$4)" -fill white \
-    -opaque "rgb($2,$3,$4)" -format '%@' info: 2> /dev/null | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\3 \4 \1 \2/'
+    -opaque "rgb($2,$3,$4)" -format '%@' info: 2> /dev/null |
+    sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\3 \4 \1 \2/'
 }
 blue="51 153 230"  # box a's background in the fixture
 
 # ---- On a terminal: the window opens at once and shows the whole help patcher.
 : > "$tmp/out"; : > "$tmp/err"
-script -qfec "exec '$boxhost' --open '$help_patcher' --window > '$tmp/out' 2> '$tmp/err'" /dev/null \
+run_help="exec '$boxhost' --open '$help_patcher' --window > '$tmp/out' 2> '$tmp/err'"
+script -qfec "$run_help" /dev/null \
   < /dev/null > /dev/null &
 script_pid=$!
 app_pid=
@@ -124,7 +123,8 @@ done
 [ -n "$app_pid" ] || fail "boxhost did not start under a terminal"
 find_window
 shot help
-read -r png_w png_h < <("$boxhost" --open "$help_patcher" --png "$tmp/help-png.png" && size_of "$tmp/help-png.png")
+"$boxhost" --open "$help_patcher" --png "$tmp/help-png.png" || fail "no picture of the patcher"
+read -r png_w png_h < <(size_of "$tmp/help-png.png")
 read -r win_w win_h < <(size_of "$tmp/help.png")
 [ "$win_w" -ge "$png_w" ] && [ "$win_h" -ge "$png_h" ] ||
   fail "the window (${win_w}x${win_h}) is smaller than the patcher (${png_w}x${png_h})"
@@ -226,7 +226,8 @@ read -r ax2 ay2 aw2 ah2 < <(find_colour "$tmp/start-2x.png" $blue)
 [ $((aw2 - 2 * aw)) -ge -4 ] && [ $((aw2 - 2 * aw)) -le 4 ] ||
   fail "at scale 2 box a is ${aw2} wide, at scale 1 ${aw}"
 read -r w2 h2 < <(size_of "$tmp/start-2x.png")
-[ "$w2" -le "$screen_w" ] && [ "$h2" -le "$screen_h" ] || fail "at scale 2 the window is ${w2}x${h2}"
+[ "$w2" -le "$screen_w" ] && [ "$h2" -le "$screen_h" ] ||
+  fail "at scale 2 the window is ${w2}x${h2}"
 at $((ax2 + aw2 / 2)) $((ay2 + ah2 / 2))
 xdotool mousedown 1; sleep 0.2
 xdotool mousemove_relative -- 0 -20; sleep 0.2
@@ -247,7 +248,7 @@ read -r _ _ _ red_h < <(find_colour "$tmp/far-start.png" 230 77 51)
 [ -z "${red_h:-}" ] || [ "$red_h" = 0 ] || fail "the far box shows before scrolling"
 at $((fw / 2)) $((fh / 4))
 xdotool click --repeat 80 --delay 10 5; sleep 0.2           # the wheel, down
-xdotool keydown shift click --repeat 90 --delay 10 5 keyup shift; sleep 0.3  # and sideways
+xdotool keydown shift click --repeat 90 --delay 10 5 keyup shift; sleep 0.3  # sideways
 shot far-scrolled
 read -r _ _ red_w red_h < <(find_colour "$tmp/far-scrolled.png" 230 77 51)
 [ "${red_w:-0}" -ge 50 ] 2> /dev/null || fail "scrolling did not reach the far box"
