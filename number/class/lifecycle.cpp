@@ -69,9 +69,10 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
   attr_dictionary_process(x, d);
 
   // The older name of mousefilter wins over the new one.
-  int64_t mouseup = 0;
-  if (dictionary_getlong(d, number_module.s_mouseup, &mouseup) == H_ERR_NONE)
-    x->mousefilter = mouseup != 0 ? 1 : 0;
+  int64_t count = 0;
+  h_atom *mouseup = nullptr;
+  if (dictionary_getatoms(d, number_module.s_mouseup, &count, &mouseup) == H_ERR_NONE && count > 0)
+    x->mousefilter = number_getlong(mouseup) != 0 ? 1 : 0;
 
   if (settings_chose_float_format(x)) isfloat = true;
 
