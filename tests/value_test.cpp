@@ -268,7 +268,9 @@ TEST_F(ValueTest, float_beyond_the_64_bit_range_saturates_instead_of_turning_mos
     run(b, c.steps);
     EXPECT_EQ(value(b), c.value);
   }
-  h_box *b = box_from("number @maximum 1e19 @minimum -1e19");
+  h_box *b = box("number");
+  setattr(b, "maximum", {afloat(1e19)});
+  setattr(b, "minimum", {afloat(-1e19)});
   EXPECT_EQ(get(b, "maximum"), "9223372036854775807");
   EXPECT_EQ(get(b, "minimum"), "-9223372036854775808");
 }
