@@ -274,8 +274,11 @@ void number_notename(int32_t note, char *out, size_t size) {
     copy_text(out, size, note < 0 ? "-" : "+");
     return;
   }
+  // The longest name is 4 characters ("C#-2"): a buffer that holds it is written
+  // directly, a smaller one gets as much of it as it holds.
+  char local[8];
+  char *text = size >= 5 ? out : local;
   const int32_t octave = note / 12;
-  char text[8];
   size_t i = 0;
   for (const char *name = kNoteNames[note % 12]; *name;) text[i++] = *name++;
   // The octave shown is octave - 2: a single digit, or "-1" and "-2".
@@ -286,7 +289,7 @@ void number_notename(int32_t note, char *out, size_t size) {
     text[i++] = static_cast<char>('0' + 2 - octave);
   }
   text[i] = '\0';
-  copy_text(out, size, text);
+  if (text == local) copy_text(out, size, local);
 }
 
 void number_tostring(t_number *x, char *text, int64_t size) {
