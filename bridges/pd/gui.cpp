@@ -158,6 +158,14 @@ t_class *keylistener_class = nullptr;
 t_keylistener *keylistener = nullptr;
 t_symbol *s_keyname = nullptr;
 
+// The host repaints what typing into the editor changed without the box asking, so
+// every input checks whether the box wants painting; a key or click may also have set
+// a deferred task.
+void after_input(t_numberobj *x) {
+  number_gui_changed(x);
+  number_gui_service_soon();
+}
+
 int mods_of(const t_numberobj *x) {
   return x->shift ? NB_MOD_SHIFT : 0;
 }
@@ -187,7 +195,7 @@ void keylistener_list(t_keylistener *, t_symbol *, int argc, t_atom *argv) {
   for (const auto &k : named) {
     if (std::strcmp(name, k.name)) continue;
     number_host->box_key(x->box, k.key, mods_of(x), 0);
-    number_gui_service_soon();
+    after_input(x);
     return;
   }
 }
@@ -200,6 +208,7 @@ void grab_motion(void *z, t_floatarg dx, t_floatarg dy, t_floatarg up) {
   } else {
     number_host->box_drag(x->box, dx, dy, mods_of(x));
   }
+  after_input(x);
 }
 
 // Pd's key numbers for the keys that have one, and the character keys.
@@ -233,14 +242,14 @@ void grab_key(void *z, t_symbol *, t_floatarg key) {
     let_go();
     number_host->focus(nullptr);
     x->shift = 0;
-    number_gui_service_soon();
+    after_input(x);
     return;
   }
   int textchar = 0;
   const int code = key_of(key, &textchar);
   if (code == 0) return;
   number_host->box_key(x->box, code, mods_of(x), textchar);
-  number_gui_service_soon();
+  after_input(x);
 }
 
 // Holds the canvas's mouse and keys for X (from a click, or a focus the box took).
@@ -264,7 +273,7 @@ int widget_click(t_gobj *z, t_glist *glist, int xpix, int ypix, int shift, int a
   grab(x, glist, xpix, ypix);
   x->shift = shift != 0;
   number_host->box_press(x->box, bx, by, mods_of(x) | (alt ? NB_MOD_ALT : 0));
-  number_gui_service_soon();
+  after_input(x);
   return 1;
 }
 

@@ -44,8 +44,9 @@ namespace {
 
 // ---- The host's state ----------------------------------------------------------------
 
-// What a Pd patch shows by default: Pd's white boxes with black text in Pd's own font,
-// and Pd's red for the box being typed into. A new box takes these unless its creation
+// What a Pd patch shows by default: Pd's white boxes with black text in Pd's own font at
+// about Pd's own size (bold, as Pd's text looks on its canvas), as tall as Pd's boxes
+// allow for that font, and Pd's red for the box being typed into. A new box takes these unless its creation
 // arguments say otherwise, so they are also what saving compares against.
 struct Default {
   const char *name;
@@ -66,6 +67,10 @@ const std::vector<Default> &pd_defaults() {
        {host::float_atom(1.0), host::float_atom(0.0), host::float_atom(0.0),
         host::float_atom(1.0)}},
       {"fontname", {host::sym_atom("DejaVu Sans Mono")}},
+      {"fontsize", {host::float_atom(11.0)}},
+      {"fontface", {host::long_atom(1)}},
+      {"patching_rect",
+       {host::float_atom(0.0), host::float_atom(0.0), host::float_atom(50.0), host::float_atom(21.0)}},
   };
   return d;
 }
