@@ -28,7 +28,17 @@ constexpr size_t kMessageSize = 512;
 
 // ---- Atoms between Pd and the host half --------------------------------------------
 
-// A Pd float as the host reads it: a whole number within 64 bits is a long.
+// A double as a Pd float; beyond the float's range it becomes an infinity (a plain
+// conversion would be undefined there).
+t_float pd_float(double v) {
+#if PD_FLOATSIZE == 32
+  if (v > FLT_MAX) return INFINITY;
+  if (v < -FLT_MAX) return -INFINITY;
+#endif
+  return static_cast<t_float>(v);
+}
+
+// A number as the host reads it: a whole number within 64 bits is a long.
 nb_atom bridge_number(double f) {
   nb_atom a{};
   if (f == std::trunc(f) && f >= -9223372036854775808.0 && f < 9223372036854775808.0) {
@@ -41,11 +51,26 @@ nb_atom bridge_number(double f) {
   return a;
 }
 
+// The number a Pd float in a setting stands for. A setting was typed as text, so a
+// fraction means its shortest decimal: 0.1 is the double 0.1, not the float nearest it
+// widened. Whole numbers are exact as they are.
+double setting_number(t_float f) {
+  const double v = f;
+  if (!std::isfinite(v) || v == std::trunc(v)) return v;
+  char text[64];
+  for (int digits = 1; digits < 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (pd_float(std::strtod(text, nullptr)) == f) return std::strtod(text, nullptr);
+  }
+  return v;
+}
+
+// Creation arguments and messages other than a bare number.
 std::vector<nb_atom> bridge_atoms(int argc, const t_atom *argv) {
   std::vector<nb_atom> atoms(argc > 0 ? static_cast<size_t>(argc) : 0);
   for (int i = 0; i < argc; ++i) {
     if (argv[i].a_type == A_FLOAT) {
-      atoms[i] = bridge_number(argv[i].a_w.w_float);
+      atoms[i] = bridge_number(setting_number(argv[i].a_w.w_float));
     } else {
       atoms[i].type = NB_SYMBOL;
       atoms[i].w.s = argv[i].a_type == A_SYMBOL ? argv[i].a_w.w_symbol->s_name : "";
@@ -54,25 +79,16 @@ std::vector<nb_atom> bridge_atoms(int argc, const t_atom *argv) {
   return atoms;
 }
 
-// A double as a Pd float; beyond the float's range it becomes an infinity (a plain
-// conversion would be undefined there).
-t_float pd_float(double v) {
-#if PD_FLOATSIZE == 32
-  if (v > FLT_MAX) return INFINITY;
-  if (v < -FLT_MAX) return -INFINITY;
-#endif
-  return static_cast<t_float>(v);
-}
-
-// True when Pd's patch text keeps V exactly: Pd writes a float with "%g" (six
-// significant digits) and reads it back into a t_float.
+// True when a setting V comes back unchanged from Pd's patch text. Pd writes a float
+// with "%g" (six significant digits) and reads it into a t_float, which the creation
+// arguments then read as above: a fraction of six digits survives that, a whole number
+// only when the t_float holds it exactly.
 bool pd_text_keeps(double v) {
   if (!std::isfinite(v)) return false;
-  const t_float f = pd_float(v);
-  if (static_cast<double>(f) != v) return false;
   char text[64];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(f));
-  return pd_float(std::strtod(text, nullptr)) == f;
+  std::snprintf(text, sizeof text, "%g", v);
+  if (std::strtod(text, nullptr) != v) return false;
+  return v != std::trunc(v) || static_cast<double>(pd_float(v)) == v;
 }
 
 // The same for a whole number. Six significant digits never reach 10^15, which keeps the

@@ -46,8 +46,8 @@ namespace {
 
 // What a Pd patch shows by default: Pd's white boxes with black text in Pd's own font at
 // about Pd's own size (bold, as Pd's text looks on its canvas), as tall as Pd's boxes
-// allow for that font, and Pd's red for the box being typed into. A new box takes these unless its creation
-// arguments say otherwise, so they are also what saving compares against.
+// allow for that font, and Pd's red for the box being typed into. A new box takes these unless its
+// creation arguments say otherwise, so they are also what saving compares against.
 struct Default {
   const char *name;
   std::vector<h_atom> value;
@@ -70,7 +70,8 @@ const std::vector<Default> &pd_defaults() {
       {"fontsize", {host::float_atom(11.0)}},
       {"fontface", {host::long_atom(1)}},
       {"patching_rect",
-       {host::float_atom(0.0), host::float_atom(0.0), host::float_atom(50.0), host::float_atom(21.0)}},
+       {host::float_atom(0.0), host::float_atom(0.0), host::float_atom(50.0),
+        host::float_atom(21.0)}},
   };
   return d;
 }
