@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The external in Pd with its GUI: Pd opens number-help.pd on a private X server,
 # xdotool drags the first [number], types into the first [floatbox] and clicks the
-# message that shows 60 in every display format, and the test
+# message that shows 60 in every display format, types into the box that the message
+# select gave the keyboard, and the test
 # checks what Pd's console printed (the help patch prints both), that the screen shows
 # the box's picture before and after and that the box is drawn again at zoom 2.
 # Usage: gui_test.sh PD LIBRARY_DIR HELP_PATCH PLUGIN_DIR. Exits 77 (skipped) when Pd,
@@ -103,6 +104,15 @@ read -r sixty_x sixty_y <<< "$(awk '$1 == "#X" && $2 == "msg" && $5 == "60;" { p
 [ -n "$sixty_x" ] || fail "no message 60 in $help"
 xdotool mousemove "$(screen_x $((sixty_x + 8)))" "$(screen_y $((sixty_y + 8)))" click 1
 wait_for '^floatbox: 60$' "$tmp/console"
+
+# The message select gives its box the keyboard: typing reaches it without a click.
+read -r select_x select_y <<< "$(awk '$1 == "#X" && $2 == "msg" && $5 == "select;" { print $3, $4; exit }' "$help")"
+[ -n "$select_x" ] || fail "no message select in $help"
+xdotool mousemove "$(screen_x $((select_x + 10)))" "$(screen_y $((select_y + 8)))" click 1
+sleep 0.2
+xdotool type --delay 50 "57"
+xdotool key Return
+wait_for '^messages: 57$' "$tmp/console"
 sleep 0.5
 shot after.png
 if [ "$(convert "$tmp/before.png" -crop "$box_region" +repage miff:- |
