@@ -19,6 +19,7 @@ namespace {
 
 t_widgetbehavior number_widget;
 t_numberobj *grabbing = nullptr;  // the object holding the canvas grab, or null
+t_glist *grabbed_on = nullptr;    // the glist it grabbed
 bool clicking = false;            // inside a click of ours (a grab being replaced)
 
 // ---- Drawing --------------------------------------------------------------------------
@@ -174,12 +175,19 @@ void let_go() {
   if (!grabbing) return;
   pd_unbind(&keylistener->pd, s_keyname);
   grabbing = nullptr;
+  grabbed_on = nullptr;
 }
 
 // Pd's "#keyname": a key pressed or released, by name.
 void keylistener_list(t_keylistener *, t_symbol *, int argc, t_atom *argv) {
   t_numberobj *x = grabbing;
   if (!x || argc < 2 || argv[1].a_type != A_SYMBOL) return;
+  // The grab may have gone without a word: its window closed, say.
+  t_canvas *canvas = glist_getcanvas(grabbed_on);
+  if (!canvas || !canvas->gl_editor || canvas->gl_editor->e_grab != &x->ob.te_g) {
+    let_go();
+    return;
+  }
   const bool down = atom_getfloat(argv) != 0;
   const char *name = argv[1].a_w.w_symbol->s_name;
   if (!std::strcmp(name, "Shift_L") || !std::strcmp(name, "Shift_R")) {
@@ -260,6 +268,7 @@ void grab(t_numberobj *x, t_glist *glist, int xpix, int ypix) {
   if (grabbing != x) {
     let_go();
     grabbing = x;
+    grabbed_on = glist;
     pd_bind(&keylistener->pd, s_keyname);
   }
 }
