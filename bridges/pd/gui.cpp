@@ -45,6 +45,12 @@ void rect_of(t_numberobj *x, t_glist *glist, int *x1, int *y1, int *x2, int *y2)
   *y2 = *y1 + canvas_pixels(h * zoom);
 }
 
+// Inlet and outlet marks belong to the object's own canvas: in a graph on its parent the
+// object has no cords to show.
+bool marks_shown(t_glist *glist) {
+  return glist_getcanvas(glist) == glist;
+}
+
 const char *border_colour(const t_numberobj *x) {
   return x->selected ? "blue" : "black";
 }
@@ -76,13 +82,13 @@ void draw_new(t_numberobj *x, t_glist *glist) {
               "-image", x->image, "-tags", 2, image_tags);
   pdgui_vmess(nullptr, "crr iiii ri rr rS", canvas, "create", "rectangle", x1, y1, x2, y2, "-width",
               zoom_of(glist), "-outline", border_colour(x), "-tags", 2, border_tags);
-  glist_drawiofor(glist, &x->ob, 1, x->tag, x1, y1, x2, y2);
+  if (marks_shown(glist)) glist_drawiofor(glist, &x->ob, 1, x->tag, x1, y1, x2, y2);
 }
 
 void draw_erase(t_numberobj *x, t_glist *glist) {
   sys_unqueuegui(x);
   pdgui_vmess(nullptr, "crs", glist_getcanvas(glist), "delete", x->tag);
-  glist_eraseiofor(glist, &x->ob, x->tag);
+  if (marks_shown(glist)) glist_eraseiofor(glist, &x->ob, x->tag);
   pdgui_vmess("image", "rr", "delete", x->image);
   x->shown = nullptr;
   number_host->box_shown(x->box, 0);
@@ -97,8 +103,9 @@ void draw_place(t_numberobj *x, t_glist *glist) {
   t_canvas *canvas = glist_getcanvas(glist);
   pdgui_vmess(nullptr, "crs ii", canvas, "coords", x->tag, x1, y1);
   pdgui_vmess(nullptr, "crs iiii", canvas, "coords", border, x1, y1, x2, y2);
+  if (!marks_shown(glist)) return;
   glist_drawiofor(glist, &x->ob, 0, x->tag, x1, y1, x2, y2);
-  canvas_fixlinesfor(glist_getcanvas(glist), &x->ob);
+  canvas_fixlinesfor(glist, &x->ob);
 }
 
 // The GUI queue's call: at most once per GUI tick however often the box asked.
