@@ -66,12 +66,14 @@ sleep 0.5
 origin() { grep '^number-help\.pd ' "$tmp/report" | head -n1; }
 screen_x() { echo $(($(origin | cut -d' ' -f2) + $1)); }
 screen_y() { echo $(($(origin | cut -d' ' -f3) + $1)); }
-# The patch position "X Y" of the first object of the help patch whose text is $1.
+# The patch position "X Y" of the help patch's first box of kind $1 (obj, msg) whose
+# text is $2.
 position_of() {
-  awk -v text="$1;" '$1 == "#X" && $2 == "obj" && $5 == text { print $3, $4; exit }' "$help"
+  awk -v kind="$1" -v text="$2;" '$1 == "#X" && $2 == kind && $5 == text { print $3, $4; exit }' \
+    "$help"
 }
-read -r main_x main_y <<< "$(position_of number)"
-read -r float_x float_y <<< "$(position_of floatbox)"
+read -r main_x main_y <<< "$(position_of obj number)"
+read -r float_x float_y <<< "$(position_of obj floatbox)"
 [ -n "$main_x" ] && [ -n "$float_x" ] || fail "no [number] or [floatbox] in $help"
 
 shot() { import -window root "$tmp/$1"; }
@@ -100,13 +102,13 @@ xdotool key Return
 wait_for '^floatbox: 2\.5$' "$tmp/console"
 
 # The message 60 reaches a box of every display format.
-read -r sixty_x sixty_y <<< "$(awk '$1 == "#X" && $2 == "msg" && $5 == "60;" { print $3, $4; exit }' "$help")"
+read -r sixty_x sixty_y <<< "$(position_of msg 60)"
 [ -n "$sixty_x" ] || fail "no message 60 in $help"
 xdotool mousemove "$(screen_x $((sixty_x + 8)))" "$(screen_y $((sixty_y + 8)))" click 1
 wait_for '^floatbox: 60$' "$tmp/console"
 
 # The message select gives its box the keyboard: typing reaches it without a click.
-read -r select_x select_y <<< "$(awk '$1 == "#X" && $2 == "msg" && $5 == "select;" { print $3, $4; exit }' "$help")"
+read -r select_x select_y <<< "$(position_of msg select)"
 [ -n "$select_x" ] || fail "no message select in $help"
 xdotool mousemove "$(screen_x $((select_x + 10)))" "$(screen_y $((select_y + 8)))" click 1
 sleep 0.2
