@@ -226,9 +226,10 @@ void grab_motion(void *z, t_floatarg dx, t_floatarg dy, t_floatarg up) {
   after_input(x);
 }
 
-// Pd's key numbers for the keys that have one, and the character keys.
+// Pd's key numbers for the keys that have one, and the character keys; 0 for others.
 int key_of(t_floatarg key, int *textchar) {
   *textchar = 0;
+  if (!(key >= 0 && key <= 0x10FFFF)) return 0;  // also keeps the conversion defined
   switch (static_cast<int>(key)) {
     case 8:
       return NB_KEY_BACKSPACE;
@@ -244,7 +245,7 @@ int key_of(t_floatarg key, int *textchar) {
     default:
       break;
   }
-  if (!(key >= 32 && key <= 0x10FFFF)) return 0;
+  if (key < 32) return 0;
   *textchar = static_cast<int>(key);
   return *textchar;
 }

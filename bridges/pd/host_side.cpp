@@ -525,6 +525,7 @@ void listen() {
 
 extern "C" __attribute__((visibility("default"))) const nb_host *number_host_open(
     const char *plugin_path, const nb_pd_calls *calls, char *error, size_t size) {
+  host::init();
   if (!the_host) the_host = new Host;
   Host &h = state();
   if (h.table.abi == NB_ABI_VERSION) return &h.table;
@@ -534,7 +535,6 @@ extern "C" __attribute__((visibility("default"))) const nb_host *number_host_ope
     return nullptr;
   }
   try {
-    host::init();
     std::string problem;
     if (!host::load_plugin(plugin_path ? plugin_path : "", problem)) {
       write_message(error, size, problem);
