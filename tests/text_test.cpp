@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -123,6 +124,102 @@ TEST_F(TextTest, longest_float_text_is_whole) {
   const std::string text = tostring(b);
   EXPECT_EQ(text.size(), 70u);
   EXPECT_EQ(text.substr(0, 18), "-9999999999999998.");
+}
+
+// The texts are documented as the C formats write them; the box writes them without
+// printf, so every value is checked against snprintf of the documented format: random bit
+// patterns, numbers of every length, and the ends of each range, in float mode with every
+// number of decimal places.
+TEST_F(TextTest, texts_are_those_of_the_documented_c_formats) {
+  std::mt19937_64 rng(15);
+  std::vector<int64_t> longs = {0,
+                                1,
+                                -1,
+                                7,
+                                8,
+                                -8,
+                                INT64_MIN,
+                                INT64_MAX,
+                                INT64_MIN + 1,
+                                INT64_MAX - 1,
+                                8 * 32767,
+                                -8 * 32768,
+                                -8 * 32768 - 1};
+  for (int i = 0; i < 300; ++i) {
+    const auto n = static_cast<int64_t>(rng() >> (rng() % 64));
+    longs.push_back(i % 2 ? n : -n);
+  }
+  auto c_text = [](int32_t format, int64_t v) {
+    char t[64];
+    if (format == 0) std::snprintf(t, sizeof t, "%lld", static_cast<long long>(v));
+    if (format == 1) std::snprintf(t, sizeof t, "%llX", static_cast<unsigned long long>(v));
+    if (format == 2) {
+      // (value >> 3) + 1 cut to 16 bits (the shift's sign bits fall outside them), then
+      // the last three bits + 1
+      const auto first = static_cast<uint16_t>((static_cast<uint64_t>(v) >> 3) + 1);
+      std::snprintf(t, sizeof t, "%d%d", static_cast<int>(static_cast<int16_t>(first)),
+                    static_cast<int>(v & 7) + 1);
+    }
+    return std::string(t);
+  };
+  for (int32_t format : {0, 1, 2}) {
+    h_box *b = intbox(format);
+    for (int64_t v : longs) ASSERT_EQ(show(b, v), c_text(format, v)) << format << " " << v;
+    patcher->remove("a");
+  }
+
+  const double big = 1e16;
+  std::vector<double> floats = {0.0,
+                                -0.0,
+                                0.5,
+                                1.5,
+                                2.5,
+                                -2.5,
+                                0.125,
+                                0.375,
+                                1e-7,
+                                -1e-7,
+                                5e-324,
+                                -5e-324,
+                                2.2250738585072014e-308,
+                                1.7976931348623157e308,
+                                -1.7976931348623157e308,
+                                big,
+                                -big,
+                                std::nextafter(big, 0.0),
+                                -std::nextafter(big, 0.0),
+                                9999999999999998.0,
+                                0.1,
+                                1e15};
+  for (int i = 0; i < 200; ++i) {
+    const uint64_t bits = rng();
+    double f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (std::isfinite(f)) floats.push_back(f);
+    const auto n = static_cast<int64_t>(rng() >> (rng() % 64));
+    floats.push_back(static_cast<double>(n) / static_cast<double>(uint64_t{1} << (rng() % 40)));
+  }
+  auto c_float = [](double v, int32_t places) {
+    char t[512];
+    const bool e = std::fabs(v) >= 1e16;
+    if (places == 0) {
+      std::snprintf(t, sizeof t, e ? "%E" : "%f", v);
+      std::string s = t;
+      // with no places set, trailing zeros go, the point stays
+      if (!e) s.erase(s.find_last_not_of('0') + 1);
+      return s;
+    }
+    std::snprintf(t, sizeof t, e ? "%.*E" : "%.*f", static_cast<int>(places), v);
+    return std::string(t);
+  };
+  h_box *f = make("f", "floatbox");
+  for (int32_t places = 0; places <= 52; ++places) {
+    setattr(f, "numdecimalplaces", {along(places)});
+    for (double v : floats) {
+      send(f, "set", {afloat(v)});
+      ASSERT_EQ(tostring(f), c_float(v, places)) << std::hexfloat << v << " places " << places;
+    }
+  }
 }
 
 TEST_F(TextTest, tostring_never_writes_past_the_size_it_is_given) {

@@ -3,12 +3,16 @@
 // bounded by the size of the buffer it goes into.
 #include <cstring>
 
+#include "number/text/chars.hpp"
 #include "number/text/text.h"
 
 namespace {
 
 // Magnitudes from here on are written in exponent notation.
 constexpr double kExponentThreshold = 1e16;
+
+// The C library's default number of decimals, "%f" and "%E" without a precision.
+constexpr int kDefaultPrecision = 6;
 
 // Where the text field's text is built before it is handed over.
 constexpr int64_t kRefreshBufferSize = 256;
@@ -39,19 +43,19 @@ void number_formatfloat(double f, char *out, size_t size, int32_t precision) {
   }
   const bool exponent = f >= kExponentThreshold || f <= -kExponentThreshold;
   // A precision of -1 means the C library's default of six decimals.
-  if (precision < 0) {
-    if (exponent) {
-      host_sprintf(out, size, "%E", f);
+  const int p = precision < 0 ? kDefaultPrecision : static_cast<int>(precision);
+  if (exponent) {
+    // "%.*E": to_chars writes the exponent letter in lower case.
+    if (number_text::write_chars(out, size, f, std::chars_format::scientific, p)) {
+      number_text::upper_letters(out);
     } else {
-      host_sprintf(out, size, "%f", f);
+      host_sprintf(out, size, "%.*E", p, f);
     }
     return;
   }
-  if (exponent) {
-    host_sprintf(out, size, "%.*E", static_cast<int>(precision), f);
-    return;
+  if (!number_text::write_chars(out, size, f, std::chars_format::fixed, p)) {
+    host_sprintf(out, size, "%.*f", p, f);
   }
-  host_sprintf(out, size, "%.*f", static_cast<int>(precision), f);
   // A whole number keeps its point, so that it still reads as a float.
   if (precision == 0) {
     const size_t n = std::strlen(out);

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "number/text/chars.hpp"
 #include "number/text/text.h"
 
 namespace {
+
+using number_text::upper_letters;
+using number_text::write_chars;
 
 // ---- shared pieces ----
 
@@ -90,8 +94,10 @@ int64_t read_signed_decimal(const char *text) {
 
 // ---- "Decimal (Integer)" ----
 
+// "%lld".
 void show_decimal(const t_number *x, char *out, size_t size) {
-  host_sprintf(out, size, "%lld", static_cast<long long>(value_long(x)));
+  const long long n = value_long(x);
+  if (!write_chars(out, size, n)) host_sprintf(out, size, "%lld", n);
 }
 
 h_atom read_decimal_text(const char *text) {
@@ -100,8 +106,14 @@ h_atom read_decimal_text(const char *text) {
 
 // ---- "Hex": the 64-bit pattern, upper case ----
 
+// "%llX".
 void show_hex(const t_number *x, char *out, size_t size) {
-  host_sprintf(out, size, "%llX", static_cast<unsigned long long>(value_long(x)));
+  const auto bits = static_cast<unsigned long long>(value_long(x));
+  if (write_chars(out, size, bits, 16)) {
+    upper_letters(out);
+  } else {
+    host_sprintf(out, size, "%llX", bits);
+  }
 }
 
 h_atom read_hex(const char *text) {
@@ -125,7 +137,14 @@ void show_roland(const t_number *x, char *out, size_t size) {
   const int32_t first16 =
       low16 >= 0x8000 ? static_cast<int32_t>(low16) - 0x10000 : static_cast<int32_t>(low16);
   const int32_t second = static_cast<int32_t>(bits & 7) + 1;
-  host_sprintf(out, size, "%d%d", first16, second);
+  // "%d%d": the second number is one digit.
+  char *end = write_chars(out, size > 1 ? size - 1 : 0, first16);
+  if (!end) {
+    host_sprintf(out, size, "%d%d", first16, second);
+    return;
+  }
+  end[0] = static_cast<char>('0' + second);
+  end[1] = '\0';
 }
 
 // Digits 1 to 8 stand for 0 to 7; everything else, 0 and 9 included, is skipped.
