@@ -169,28 +169,12 @@ TEST_F(TextTest, texts_are_those_of_the_documented_c_formats) {
   }
 
   const double big = 1e16;
-  std::vector<double> floats = {0.0,
-                                -0.0,
-                                0.5,
-                                1.5,
-                                2.5,
-                                -2.5,
-                                0.125,
-                                0.375,
-                                1e-7,
-                                -1e-7,
-                                5e-324,
-                                -5e-324,
-                                2.2250738585072014e-308,
-                                1.7976931348623157e308,
-                                -1.7976931348623157e308,
-                                big,
-                                -big,
-                                std::nextafter(big, 0.0),
-                                -std::nextafter(big, 0.0),
-                                9999999999999998.0,
-                                0.1,
-                                1e15};
+  std::vector<double> floats = {
+      0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 1e-7, -1e-7, 5e-324, -5e-324,
+      2.2250738585072014e-308, 1.7976931348623157e308, -1.7976931348623157e308, big, -big,
+      std::nextafter(big, 0.0), -std::nextafter(big, 0.0), 9999999999999998.0, 0.1, 1e15,
+      // carries into the whole part, the largest fractions, tiny ones
+      0.9999995, 9.9999995, 99.5, -0.5, 9007199254740991.5, 4503599627370495.5, 1e-30, -1e-300};
   for (int i = 0; i < 200; ++i) {
     const uint64_t bits = rng();
     double f;
@@ -440,6 +424,8 @@ TEST_F(FloatLayoutTest, narrow_boxes_shorten_their_text) {
       {98.5, 0, "98.5", 2, "9..."},  // the whole part does not fit
       {9.75, 0, "9.75", 2, "10."},   // carrying makes it longer
       {9.96, 0, "9.96", 3, "10.0"},
+      {2.5, 0, "2.5", 2, "2."},  // a half rounds to the even neighbour
+      {3.5, 0, "3.5", 2, "4."},
       {3.14159, 2, "3.14", 4, "3.14"},  // fits with decimals set
       {3.14159, 3, "3.142", 4, "3.14"},
       {1.5, 0, "1.5", 3, "1.5"},  // fits whole

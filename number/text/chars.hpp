@@ -1,9 +1,9 @@
 // Writing numbers with std::to_chars into a caller's text buffer. The box's texts are
-// documented as the C formats write them ("%lld", "%llX", "%d", "%.*f", "%.*E"); for
-// those, to_chars writes the very same characters (the same digits, the same rounding of
-// the last decimal, a "-" before negative numbers and negative zero), without parsing a
-// format at each call. Callers fall back to host_sprintf when the buffer is too small,
-// so that a cut text is cut exactly as before.
+// documented as the C formats write them ("%lld", "%d", "%.*f", "%.*E"); for those,
+// to_chars writes the very same characters (the same digits, the same rounding of the
+// last decimal, a "-" before negative numbers and negative zero) without reading a format
+// at each call. Callers fall back to host_sprintf when the buffer is too small, so that a
+// cut text is cut exactly as before.
 #ifndef NUMBER_TEXT_CHARS_HPP
 #define NUMBER_TEXT_CHARS_HPP
 
@@ -22,14 +22,6 @@ char *write_chars(char *out, size_t size, Args... args) {
   if (r.ec != std::errc{}) return nullptr;
   *r.ptr = '\0';
   return r.ptr;
-}
-
-// Turns the lower-case letters a to z of the text from FIRST to its terminator into upper
-// case: hexadecimal digits, and the exponent letter of to_chars's scientific form.
-inline void upper_letters(char *first) {
-  for (char *p = first; *p; ++p) {
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - ('a' - 'A'));
-  }
 }
 
 }  // namespace number_text

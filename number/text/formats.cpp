@@ -6,6 +6,7 @@
 #include "number/text/formats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "number/text/chars.hpp"
@@ -13,7 +14,6 @@
 
 namespace {
 
-using number_text::upper_letters;
 using number_text::write_chars;
 
 // ---- shared pieces ----
@@ -106,14 +106,21 @@ h_atom read_decimal_text(const char *text) {
 
 // ---- "Hex": the 64-bit pattern, upper case ----
 
-// "%llX".
+// "%llX": the digits from the highest nibble that is set (at least one), upper case.
+// Written here rather than with to_chars, whose digits are lower case: a second pass over
+// them cost as much as the writing.
 void show_hex(const t_number *x, char *out, size_t size) {
-  const auto bits = static_cast<unsigned long long>(value_long(x));
-  if (write_chars(out, size, bits, 16)) {
-    upper_letters(out);
-  } else {
-    host_sprintf(out, size, "%llX", bits);
+  uint64_t bits = static_cast<uint64_t>(value_long(x));
+  const int digits = bits == 0 ? 1 : (std::bit_width(bits) + 3) / 4;
+  if (size <= static_cast<size_t>(digits)) {
+    host_sprintf(out, size, "%llX", static_cast<unsigned long long>(bits));
+    return;
   }
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = "0123456789ABCDEF"[bits & 15];
+    bits >>= 4;
+  }
+  out[digits] = '\0';
 }
 
 h_atom read_hex(const char *text) {
