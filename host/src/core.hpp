@@ -31,6 +31,10 @@
 #include "host/embed.hpp"
 #include "host/host.h"
 
+// Marks the private parts of an exported class (Patcher::Impl, View::Impl), whose
+// members would otherwise be exported with the class.
+#define HOST_PRIVATE __attribute__((visibility("hidden")))
+
 // ---- Classes -------------------------------------------------------------------------
 
 namespace host::detail {
