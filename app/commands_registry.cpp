@@ -16,12 +16,16 @@ std::string meta_line(const host::MetaValue &meta) {
 void cmd_classes(Runner &r, const std::vector<Word> &args) {
   r.need(args, 0, 0);
   for (const host::ClassEntry &entry : host::registered_classes()) {
-    r.print("class " + format_symbol(entry.name_space->s_name) + " " +
-            format_symbol(entry.name->s_name));
+    std::string line = "class " + format_symbol(entry.name_space->s_name) + " " +
+                       format_symbol(entry.name->s_name);
+    if (!entry.file.empty()) line += " " + format_symbol(entry.file);
+    r.print(line);
   }
 }
 const CommandRegistration classes_command{
-    {"classes", "", "List the registered classes and aliases.", cmd_classes}};
+    {"classes", "",
+     "List the registered classes and aliases, each with the plug-in file it came from.",
+     cmd_classes}};
 
 void cmd_methods(Runner &r, const std::vector<Word> &args) {
   r.need(args, 1, 1);

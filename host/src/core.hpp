@@ -200,6 +200,18 @@ int outlet_count(void *x);
 // Frees every outlet of X and removes every cord that ends at X.
 void free_outlets(void *x);
 
+// ---- Plug-in files ----------------------------------------------------------------------
+
+// The plug-in file whose ext_main is running, set by load_plugin for the call: the
+// classes registered meanwhile are recorded as the file's own, and each name the file
+// could not take (another file registered it first) becomes a warning.
+struct PluginLoad {
+  std::string file;  // the real path
+  std::vector<std::string> warnings;
+};
+// The load in progress, or null outside ext_main.
+PluginLoad *&plugin_load();
+
 // ---- Listener ------------------------------------------------------------------------
 
 // The program's listener (host::set_listener).

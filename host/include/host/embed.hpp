@@ -53,8 +53,11 @@ HOST_API std::string default_locale_dir();
 // Opens the plug-in file at PATH, finds ext_main and calls it once. A file that
 // cannot be opened, or has no ext_main, gives false and a message naming the file
 // and the reason; the host goes on without it. Loading the same file twice is a
-// no-op that succeeds.
-HOST_API bool load_plugin(const std::string &path, std::string &error);
+// no-op that succeeds. With WARNINGS, each class name the file tried to register that
+// another file had registered first (the first one keeps it) adds a message naming
+// both files.
+HOST_API bool load_plugin(const std::string &path, std::string &error,
+                          std::vector<std::string> *warnings = nullptr);
 
 // ---- Words and atoms ------------------------------------------------------------
 
@@ -103,6 +106,8 @@ struct ClassEntry {
   h_symbol *name_space;
   h_symbol *name;  // the registered name or alias
   h_class *cls;
+  std::string file;  // the real path of the plug-in file that registered it; empty when
+                     // the host program registered it itself
 };
 
 HOST_API std::vector<ClassEntry> registered_classes();  // in registration order
