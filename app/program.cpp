@@ -132,6 +132,9 @@ const char *usage_text() {
          "  --help           show this text\n"
          "  --version        show the version\n"
          "\n"
+         "Plug-ins load from boxhost's plug-in folder, then from each folder in\n"
+         "BOXHOST_PLUGIN_PATH (separated by colons), then from each --plugin.\n"
+         "\n"
          "Exit status: 0 when every command succeeded, 1 when one failed, 2 for bad\n"
          "options, a plug-in that cannot be loaded or a file that cannot be read.\n"
          "The command 'help' lists the commands.\n";
