@@ -9,9 +9,13 @@ header=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The exported names of the host's namespace, without their parameters.
-nm -D --defined-only -C "$lib" | sed -E 's/^[0-9a-f]+ [A-Za-z] //' | grep '^host::' |
-  sed -E 's/\[abi:[a-z0-9]+\]//g; s/\(.*$//' | sort -u > "$work/exported"
+# The exported functions of the host's namespace, by name without parameters. A template
+# function shows its return type first (std::forward<host::View&> instantiated in the
+# library reads "host::View& std::forward<host::View&>"): the name is the last word once
+# template arguments are dropped.
+nm -D --defined-only -C "$lib" | sed -E 's/^[0-9a-f]+ [A-Za-z] //' |
+  sed -E 's/\[abi:[a-z0-9]+\]//g; s/\(.*$//; :t; s/<[^<>]*>//g; tt; s/.* //' |
+  grep '^host::' | sort -u > "$work/exported"
 
 # The names embed.hpp declares for export: HOST_API functions at namespace level, and
 # the out-of-line members of each HOST_API class (those declared without a body).
