@@ -26,6 +26,26 @@ int port_arg(int64_t n, const char *what) {
   return static_cast<int>(n);
 }
 
+// The cord that COMMAND's arguments ID OUTLET ID2 [INLET] name.
+struct Cord {
+  h_box *from;
+  int outlet;
+  h_box *to;
+  int inlet;
+};
+
+Cord cord_args(const Runner &r, const std::vector<Word> &args, const char *command) {
+  r.need(args, 3, 4);
+  const std::string prefix = std::string(command) + ": ";
+  Cord cord{};
+  cord.from = r.box_arg(args[0]);
+  cord.outlet = port_arg(r.long_arg(args[1], "OUTLET"), (prefix + "OUTLET").c_str());
+  cord.to = r.box_arg(args[2]);
+  if (args.size() > 3)
+    cord.inlet = port_arg(r.long_arg(args[3], "INLET"), (prefix + "INLET").c_str());
+  return cord;
+}
+
 void cmd_new(Runner &r, const std::vector<Word> &args) {
   r.need(args, 2, SIZE_MAX);
   check_new_id(r.patcher(), args[0]);
@@ -105,13 +125,9 @@ const CommandRegistration free_command{
     {"free", "ID", "Delete the box and its patch cords.", cmd_free}};
 
 void cmd_connect(Runner &r, const std::vector<Word> &args) {
-  r.need(args, 3, 4);
-  h_box *from = r.box_arg(args[0]);
-  int outlet = port_arg(r.long_arg(args[1], "OUTLET"), "connect: OUTLET");
-  h_box *to = r.box_arg(args[2]);
-  int inlet = args.size() > 3 ? port_arg(r.long_arg(args[3], "INLET"), "connect: INLET") : 0;
+  const Cord c = cord_args(r, args, "connect");
   std::string error;
-  if (!r.patcher().connect(from, outlet, to, inlet, error)) throw Failure{error};
+  if (!r.patcher().connect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 const CommandRegistration connect_command{
     {"connect", "ID OUTLET ID2 [INLET]",
@@ -119,13 +135,9 @@ const CommandRegistration connect_command{
      cmd_connect}};
 
 void cmd_disconnect(Runner &r, const std::vector<Word> &args) {
-  r.need(args, 3, 4);
-  h_box *from = r.box_arg(args[0]);
-  int outlet = port_arg(r.long_arg(args[1], "OUTLET"), "disconnect: OUTLET");
-  h_box *to = r.box_arg(args[2]);
-  int inlet = args.size() > 3 ? port_arg(r.long_arg(args[3], "INLET"), "disconnect: INLET") : 0;
+  const Cord c = cord_args(r, args, "disconnect");
   std::string error;
-  if (!r.patcher().disconnect(from, outlet, to, inlet, error)) throw Failure{error};
+  if (!r.patcher().disconnect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 const CommandRegistration disconnect_command{
     {"disconnect", "ID OUTLET ID2 [INLET]", "Remove a patch cord.", cmd_disconnect}};
@@ -174,6 +186,9 @@ void cmd_png(Runner &r, const std::vector<Word> &args) {
     return;
   }
   h_box *box = r.box_arg(args[0]);
+  const h_rect rect = r.patcher().current_view().rect(box);
+  if (!host::picture_fits(rect.width, rect.height, scale, error))
+    throw Failure{args[1].text + ": " + error};
   cairo_surface_t *surface = r.patcher().current_view().paint_box(box, scale);
   if (!surface) throw Failure{"png: " + r.box_id(box) + " has nothing to paint"};
   bool ok = host::write_png(surface, args[1].text, error);

@@ -3,6 +3,8 @@
 // so that a bad option or an unreadable file stops boxhost before any command.
 #include "program.hpp"
 
+#include <errno.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <climits>
@@ -149,15 +151,18 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
     err << "boxhost: " << bad.message << "\nTry 'boxhost --help'.\n";
     return 2;
   }
-  if (options.help) {
-    out << usage_text();
+  if (options.help || options.version) {
+    errno = 0;
+    if (options.help) {
+      out << usage_text();
+    } else {
+      out << "boxhost " << BOXHOST_VERSION << "\n";
+    }
     out.flush();
-    return 0;
-  }
-  if (options.version) {
-    out << "boxhost " << BOXHOST_VERSION << "\n";
-    out.flush();
-    return 0;
+    if (out) return 0;
+    err << "boxhost: cannot write standard output: "
+        << (errno != 0 ? strerror(errno) : "write error") << "\n";
+    return 1;
   }
 
   host::init();
@@ -184,6 +189,7 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
   }
   bool ok = true;
   for (const Source &source : options.sources) {
+    if (runner.output_lost()) break;
     if (source.kind == Source::kCommand) {
       runner.set_location("-e", source.number);
       ok = runner.run_line(source.text) && ok;
@@ -194,9 +200,10 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
       ok = runner.run_stream(in, "<stdin>", in_is_terminal ? "boxhost> " : nullptr) && ok;
     }
   }
-  if (use_stdin) {
+  if (use_stdin && !runner.output_lost()) {
     ok = runner.run_stream(in, "<stdin>", in_is_terminal ? "boxhost> " : nullptr) && ok;
   }
+  if (runner.output_lost()) return 1;
   if (!options.png.empty() && !runner.write_picture(options.png, 1, error)) {
     err << "boxhost: --png: " << error << "\n";
     ok = false;
@@ -213,6 +220,10 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
     };
     window.outlet_hook = &runner.outlet_hook;
     if (run_window(runner.patcher(), window, err) != 0) ok = false;
+  }
+  if (runner.output_lost()) {
+    runner.report_lost_output();
+    ok = false;
   }
   return ok ? 0 : 1;
 }

@@ -49,7 +49,8 @@ class Runner {
   Runner &operator=(const Runner &) = delete;
 
   // Runs one command line. Blank lines and comments succeed. A failure is reported as
-  // "boxhost: FILE:LINE: MESSAGE" with the current location.
+  // "boxhost: FILE:LINE: MESSAGE" with the current location. A line with a NUL byte is
+  // refused, and so is the line during which the output could no longer be written.
   bool run_line(std::string_view line);
   // Runs every line of IN, named NAME in error reports. With a PROMPT, it is written to
   // the error stream before each line (the interactive terminal). False when any
@@ -77,6 +78,12 @@ class Runner {
   void report(const std::string &message);
   // Prints one line on the output stream and flushes it.
   void print(const std::string &line);
+  // Whether the output stream failed (standard output is a full disk, a closed pipe...):
+  // nothing more can be shown, so no more lines should run.
+  bool output_lost() const { return !output_error_.empty(); }
+  // Reports a failure of the output stream that no line has reported (outlet messages
+  // printed while the window ran), without a location.
+  void report_lost_output();
 
   // Argument readers shared by the commands; each throws a Failure naming the
   // command and the argument.
@@ -99,6 +106,7 @@ class Runner {
 
  private:
   void install_listener();
+  bool run_command(std::string_view line);
 
   std::ostream &out_;
   std::ostream &err_;
@@ -111,6 +119,9 @@ class Runner {
   int64_t line_ = 0;
   // The command running, for messages of the argument readers.
   const Command *command_ = nullptr;
+  // Why the output stream failed (empty while it works), and whether that was reported.
+  std::string output_error_;
+  bool output_reported_ = false;
 };
 
 // Adds a command to the table. Each command registers itself right after its body,

@@ -3,8 +3,8 @@
 // latest outlet lines are drawn in a strip at the bottom. Mouse and keyboard events
 // become the view's gestures, focus changes and keystrokes.
 //
-// Sections: geometry (window, device and patcher pixels), the strip, painting, input
-// (mouse gestures, keys), the loop.
+// Sections: geometry (window, device and patcher pixels); the strip; SDL resources; the
+// window; painting; input (mouse gestures, keys); the loop.
 #include "window.hpp"
 
 #include <SDL.h>

@@ -32,7 +32,8 @@ cd "$work/run"
 run "$boxhost" --open "$prefix/share/boxhost/examples/demo.json" \
   "$prefix/share/boxhost/examples/demo.bh" > demo.out
 [ -s demo.png ] || fail "the installed demo wrote no picture"
-grep -q "^in.0: int 60$" demo.out || { cat demo.out; fail "the installed demo printed no outlet line"; }
+grep -q "^in.0: int 60$" demo.out ||
+  { cat demo.out; fail "the installed demo printed no outlet line"; }
 out=$(run "$boxhost" --lang de -e "new a number" -e "get a minimum")
 [ "$out" = "a minimum <keine>" ] || fail "installed catalogue not used: $out"
 

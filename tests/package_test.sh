@@ -52,6 +52,7 @@ cd "$work"
 examples=$root/usr/share/boxhost/examples
 env -u BOXHOST_LOCALE_DIR -u BOXHOST_PLUGIN_PATH "$root/usr/bin/boxhost" \
   --open "$examples/demo.json" "$examples/demo.bh" > demo.out
-grep -q "^in.0: int 60$" demo.out || { cat demo.out; fail "the packaged demo printed no outlet line"; }
+grep -q "^in.0: int 60$" demo.out ||
+  { cat demo.out; fail "the packaged demo printed no outlet line"; }
 [ -s demo.png ] || fail "the packaged demo wrote no picture"
 echo "packages: $(basename "$main") $(basename "$dev"); boxhost depends on: $depends"

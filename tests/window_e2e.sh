@@ -52,7 +52,8 @@ export SDL_VIDEODRIVER=x11
 # In sanitizer builds: SDL opens a D-Bus connection, and libdbus keeps a buffer for the
 # life of the process that only its debugging shutdown call frees.
 echo 'leak:libdbus-1.so' > "$tmp/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp:print_suppressions=0"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp"
+export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
 
 # Starts boxhost's window on the copy of the fixture (Ctrl+S writes the opened file)
 # with the environment given, and finds the window.
@@ -121,8 +122,9 @@ timeout 10 import -window "$wid" "$tmp/shot.png" 2> /dev/null || fail "screensho
 [ -n "${WINDOW_E2E_SHOT:-}" ] && cp "$tmp/shot.png" "$WINDOW_E2E_SHOT"
 read -r width height < <(convert "$tmp/shot.png" -format '%w %h' info:)
 pixel() {  # pixel X Y [FILE]
+  local at="p{$1,$2}"
   convert "${3:-$tmp/shot.png}" -format \
-    "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:
+    "%[fx:int(255*$at.r+0.5)] %[fx:int(255*$at.g+0.5)] %[fx:int(255*$at.b+0.5)]" info:
 }
 near() {  # near R G B ER EG EB: every channel within 3 of the expected one
   local dr=$(($1 - $4)) dg=$(($2 - $5)) db=$(($3 - $6))

@@ -2,7 +2,7 @@
 // older argument list into creation-dictionary keys, and the flags message applies
 // an older flags word to a live box. Both read the word through the one table of
 // flag bits below.
-#include "number/routines.h"
+#include "number/value/value.h"
 
 namespace {
 
