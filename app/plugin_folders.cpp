@@ -68,11 +68,14 @@ std::string default_plugin_folder() {
 
 std::vector<std::string> plugin_files(const std::string &folder) {
   std::vector<std::string> files;
+  // A folder that cannot be read, or stops being readable, gives what was read of it.
   std::error_code ec;
-  for (const fs::directory_entry &entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename();
-    if (name.empty() || name[0] == '.' || entry.path().extension() != ".so") continue;
-    if (entry.is_regular_file(ec)) files.push_back(entry.path());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path &path = it->path();
+    const std::string name = path.filename();
+    if (name.empty() || name[0] == '.' || path.extension() != ".so") continue;
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec)) files.push_back(path);
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -93,7 +96,8 @@ bool load_plugins(const std::vector<std::string> &named, const std::string &plug
     size_t end = std::min(plugin_path.find(':', start), plugin_path.size());
     const std::string entry = plugin_path.substr(start, end - start);
     start = end + 1;
-    if (entry.empty() || !fs::exists(entry)) continue;
+    std::error_code ec;
+    if (entry.empty() || !fs::exists(entry, ec)) continue;
     if (is_folder(entry)) {
       load_folder(entry, err);
     } else {
