@@ -1,9 +1,11 @@
 // The Runner's patcher commands: creating boxes (from attributes or an older argument
 // list), freeing them, patch cords, patcher files, pictures and echo.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "patcher_file.hpp"
+#include "placement.hpp"
 #include "runner.hpp"
 
 namespace boxhost {
@@ -67,7 +69,12 @@ void cmd_new(Runner &r, const std::vector<Word> &args) {
     dictionary_appendatoms(d, key, static_cast<int64_t>(atoms.size()), atoms.data());
   }
   std::string error;
-  if (!r.patcher().create(args[0].text, classname, d, error)) throw Failure{error};
+  h_box *box = r.patcher().create(args[0].text, classname, d, error);
+  if (!box) throw Failure{error};
+  const bool placed = std::any_of(entries.begin(), entries.end(), [](const auto &entry) {
+    return entry.first == common_symbols_gettable()->s_patching_rect;
+  });
+  if (!placed) place_new_box(r.patcher(), box);
 }
 const CommandRegistration new_command{{"new", "ID CLASS [@NAME ATOM ...] ...",
                                        "Create a box under the class name CLASS, each @NAME with "

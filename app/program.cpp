@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "history.hpp"
 #include "patcher_file.hpp"
 #include "plugin_folders.hpp"
+#include "repl.hpp"
 #include "runner.hpp"
+#include "shortcuts.hpp"
 #include "window.hpp"
 
 namespace boxhost {
@@ -114,32 +117,50 @@ std::string locale_dir() {
   return host::default_locale_dir();
 }
 
+// Standard input as a script, or typed at the prompt when it is a terminal.
+bool read_stdin(Runner &runner, std::istream &in, bool in_is_terminal) {
+  if (!in_is_terminal) return runner.run_stream(in, "<stdin>");
+  History history;
+  return run_prompt(runner, history);
+}
+
 }  // namespace
 
-const char *usage_text() {
-  return "Usage: boxhost [OPTIONS] [SCRIPT ...]\n"
-         "\n"
-         "Loads box plug-ins, builds a patcher of boxes and patch cords, runs commands on\n"
-         "it from scripts, prints what the boxes send, and renders the patcher to PNG.\n"
-         "With no SCRIPT and no -e, commands are read from standard input.\n"
-         "\n"
-         "  SCRIPT           a file of commands, run in order; - reads standard input\n"
-         "  -e COMMAND       run one command (repeatable, in order with the scripts)\n"
-         "  --plugin PATH    load this plug-in file, or every plug-in of this folder,\n"
-         "                   as well (repeatable)\n"
-         "  --lang CODE      the language of localised texts: en (default) or de\n"
-         "  --open FILE      open a patcher file before the scripts run\n"
-         "  --png FILE       after the scripts, render the whole patcher to FILE\n"
-         "  --window         after the scripts, open the interactive window\n"
-         "  --help           show this text\n"
-         "  --version        show the version\n"
-         "\n"
-         "Plug-ins load from boxhost's plug-in folder, then from each folder in\n"
-         "BOXHOST_PLUGIN_PATH (separated by colons), then from each --plugin.\n"
-         "\n"
-         "Exit status: 0 when every command succeeded, 1 when one failed, 2 for bad\n"
-         "options, a plug-in that cannot be loaded or a file that cannot be read.\n"
-         "The command 'help' lists the commands.\n";
+std::string usage_text() {
+  std::string text =
+      "Usage: boxhost [OPTIONS] [SCRIPT ...]\n"
+      "\n"
+      "Loads box plug-ins, builds a patcher of boxes and patch cords, runs commands on\n"
+      "it from scripts, prints what the boxes send, and renders the patcher to PNG.\n"
+      "With no SCRIPT and no -e, commands are read from standard input: typed at a\n"
+      "prompt on a terminal (line editing, history, Tab completes; quit, exit or\n"
+      "Ctrl-D ends it), or as a script. With --window, a terminal is left alone and\n"
+      "the window opens at once.\n"
+      "\n"
+      "  SCRIPT           a file of commands, run in order; - reads standard input\n"
+      "  -e COMMAND       run one command (repeatable, in order with the scripts)\n"
+      "  --plugin PATH    load this plug-in file, or every plug-in of this folder,\n"
+      "                   as well (repeatable)\n"
+      "  --lang CODE      the language of localised texts: en (default) or de\n"
+      "  --open FILE      open a patcher file before the scripts run\n"
+      "  --png FILE       after the scripts, render the whole patcher to FILE\n"
+      "  --window         after the scripts, open the interactive window\n"
+      "  --help           show this text\n"
+      "  --version        show the version\n"
+      "\n"
+      "Plug-ins load from boxhost's plug-in folder, then from each folder in\n"
+      "BOXHOST_PLUGIN_PATH (separated by colons), then from each --plugin.\n"
+      "\n"
+      "Exit status: 0 when every command succeeded, 1 when one failed, 2 for bad\n"
+      "options, a plug-in that cannot be loaded or a file that cannot be read.\n"
+      "The command 'help' lists the commands.\n"
+      "\n"
+      "In the window, typed commands go to its console (Ctrl+R shows or hides it):\n";
+  text += shortcuts_help();
+  text +=
+      "  Wheel            Scroll (Shift: sideways; Ctrl: zoom about the pointer)\n"
+      "  Arrow keys       Scroll, while no box has the keyboard\n";
+  return text;
 }
 
 int run_program(int argc, const char *const *argv, std::istream &in, std::ostream &out,
@@ -173,7 +194,10 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
   }
   const char *plugin_path = std::getenv("BOXHOST_PLUGIN_PATH");
   if (!load_plugins(options.plugins, plugin_path ? plugin_path : "", err)) return 2;
-  bool use_stdin = options.sources.empty();
+  // Standard input is a script when named; unnamed, it is one only when nothing else
+  // is, and with the window only when it is not a terminal (which the window leaves
+  // alone, so that it opens at once).
+  const bool use_stdin = options.sources.empty() && !(options.window && in_is_terminal);
   for (Source &source : options.sources) {
     if (source.kind != Source::kFile) continue;
     if (!read_text_file(source.text, source.content, error)) {
@@ -197,30 +221,16 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
       std::istringstream lines(source.content);
       ok = runner.run_stream(lines, source.text) && ok;
     } else {
-      ok = runner.run_stream(in, "<stdin>", in_is_terminal ? "boxhost> " : nullptr) && ok;
+      ok = read_stdin(runner, in, in_is_terminal) && ok;
     }
   }
-  if (use_stdin && !runner.output_lost()) {
-    ok = runner.run_stream(in, "<stdin>", in_is_terminal ? "boxhost> " : nullptr) && ok;
-  }
+  if (use_stdin && !runner.output_lost()) ok = read_stdin(runner, in, in_is_terminal) && ok;
   if (runner.output_lost()) return 1;
   if (!options.png.empty() && !runner.write_picture(options.png, 1, error)) {
     err << "boxhost: --png: " << error << "\n";
     ok = false;
   }
-  if (options.window) {
-    WindowOptions window;
-    window.file = runner.patcher_path();
-    window.save = [&runner, &window](std::string &message) {
-      if (window.file.empty()) {
-        message = "no patcher file was opened";
-        return false;
-      }
-      return runner.save_file(window.file, message);
-    };
-    window.outlet_hook = &runner.outlet_hook;
-    if (run_window(runner.patcher(), window, err) != 0) ok = false;
-  }
+  if (options.window && run_window(runner, WindowOptions{}, err) != 0) ok = false;
   if (runner.output_lost()) {
     runner.report_lost_output();
     ok = false;

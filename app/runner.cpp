@@ -70,7 +70,6 @@ void Runner::install_listener() {
         id + "." + std::to_string(index) + ": " + format_symbol(selector ? selector->s_name : "");
     if (ac > 0 && av) line += " " + format_atoms(av, static_cast<size_t>(ac));
     print(line);
-    if (outlet_hook) outlet_hook(line);
   };
   auto event = [this](h_box *box, const std::string &what) {
     if (!watched_.count(box)) return;
@@ -85,16 +84,19 @@ void Runner::install_listener() {
   host::set_listener(std::move(listener));
 }
 
-void Runner::print(const std::string &line) {
+void Runner::print(const std::string &line, Channel channel) {
   errno = 0;
   out_ << line << '\n';
   out_.flush();
   if (!out_ && output_error_.empty()) output_error_ = errno != 0 ? strerror(errno) : "write error";
+  if (tap) tap(channel, line);
 }
 
 void Runner::report(const std::string &message) {
-  err_ << "boxhost: " << file_ << ":" << line_ << ": " << message << '\n';
+  const std::string line = "boxhost: " + file_ + ":" + std::to_string(line_) + ": " + message;
+  err_ << line << '\n';
   err_.flush();
+  if (tap) tap(Channel::kError, line);
 }
 
 void Runner::set_location(const std::string &file, int64_t line) {

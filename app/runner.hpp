@@ -67,8 +67,12 @@ class Runner {
   // Renders the whole patcher to a PNG file.
   bool write_picture(const std::string &path, double scale, std::string &error);
 
-  // Called with each outlet line after it is printed (the window's strip listens).
-  std::function<void(const std::string &line)> outlet_hook;
+  // Where a printed line went: standard output, standard error, or standard output as
+  // the echo of a command typed in the window's console.
+  enum class Channel { kOutput, kError, kEcho };
+  // Called with each line after it is printed, without the newline (the window's
+  // console listens).
+  std::function<void(Channel channel, const std::string &line)> tap;
 
   host::Patcher &patcher() { return *patcher_; }
   // The file the patcher was last opened from or saved to (empty when none).
@@ -77,7 +81,7 @@ class Runner {
   // Reports MESSAGE as an error at the current location.
   void report(const std::string &message);
   // Prints one line on the output stream and flushes it.
-  void print(const std::string &line);
+  void print(const std::string &line, Channel channel = Channel::kOutput);
   // Whether the output stream failed (standard output is a full disk, a closed pipe...):
   // nothing more can be shown, so no more lines should run.
   bool output_lost() const { return !output_error_.empty(); }

@@ -194,6 +194,17 @@ inline std::string describe(const t_number *x) {
 
 // ---- The promises -----------------------------------------------------------------------
 
+// A limit as an integer box reads it: a float truncated toward zero, saturating at the
+// 64-bit ends, a NaN as 0.
+inline int64_t box_long(const h_atom &a) {
+  if (a.a_type != ATOM_FLOAT) return atom_getlong(&a);
+  const double f = a.a_w.w_float;
+  if (std::isnan(f)) return 0;
+  if (f < -9223372036854775808.0) return INT64_MIN;
+  if (f >= 9223372036854775808.0) return INT64_MAX;
+  return static_cast<int64_t>(f);
+}
+
 // Float mode, a float value and format 6 go together. When the step stored a new value
 // (the value differs from BEFORE, or there is no BEFORE), it lies within the limits:
 // lower limit first, so a maximum below the minimum wins, each limit read the way the
@@ -225,7 +236,7 @@ inline void check_state(h_box *box, const char *after, const h_atom *before = nu
       fail(std::string("value below minimum after ") + after + ": " + describe(x));
   } else {
     const int64_t v = x->value.a_w.w_long;
-    const int64_t lo = atom_getlong(&x->minimum), hi = atom_getlong(&x->maximum);
+    const int64_t lo = box_long(x->minimum), hi = box_long(x->maximum);
     const bool capped = hasmax && v == hi;
     if (hasmax && v > hi)
       fail(std::string("value above maximum after ") + after + ": " + describe(x));

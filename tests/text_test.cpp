@@ -179,6 +179,34 @@ TEST_F(TextTest, digit_runs_wrap_modulo_2_to_the_64) {
   EXPECT_EQ(readlong(b, "-2" + std::string(21, '1')), INT64_MIN);
 }
 
+// A second minus before a number too large for 64 bits read as the most negative number:
+// "--9223372036854775808" gave -9223372036854775808 in Decimal and the MIDI formats, though
+// "--5" reads as 5. Both signs apply before the number stops at an end of the range.
+TEST_F(TextTest, second_minus_before_a_huge_number_gives_the_largest_not_the_most_negative) {
+  const struct {
+    const char *text;
+    int64_t value;
+  } rows[] = {
+      {"--9223372036854775808", INT64_MAX},
+      {"--99999999999999999999", INT64_MAX},
+      {"--9223372036854775807", INT64_MAX},
+      {"--5", 5},
+      {"-+9223372036854775808", INT64_MIN},
+      {"-+99999999999999999999", INT64_MIN},
+      {"- 9223372036854775809", INT64_MIN},
+      {"-\t-9223372036854775809", INT64_MAX},
+      {"-- 5", 0},
+      {"99999999999999999999", INT64_MAX},
+      {" -99999999999999999999", INT64_MIN},
+  };
+  for (int32_t format : {0, 4, 5}) {
+    h_box *b = intbox(format);
+    for (const auto &row : rows)
+      EXPECT_EQ(readlong(b, row.text), row.value) << "format " << format << " '" << row.text << "'";
+    patcher->remove("a");
+  }
+}
+
 TEST_F(TextTest, decimal_hex_and_binary_read_back_every_value) {
   std::mt19937_64 rng(20240611);
   std::vector<int64_t> values = {0, 1, -1, INT64_MIN, INT64_MAX, INT64_MIN + 1, INT64_MAX - 1};

@@ -3,7 +3,9 @@
 // set while the queue is being serviced runs at the next service.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "core.hpp"
 
@@ -20,6 +22,7 @@ struct TaskQueue {
   std::mutex mutex;
   std::deque<h_qelem *> due;  // scheduled tasks, oldest first
   uint64_t next_serial = 1;
+  std::function<void()> wake;  // the host program's wake-up call, if any
 };
 
 TaskQueue &queue() {
@@ -43,11 +46,16 @@ h_qelem *qelem_new(void *x, h_method fn) {
 void qelem_set(h_qelem *e) {
   if (!e) return;
   TaskQueue &q = queue();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  if (e->scheduled) return;
-  e->scheduled = true;
-  e->serial = q.next_serial++;
-  q.due.push_back(e);
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (e->scheduled) return;
+    e->scheduled = true;
+    e->serial = q.next_serial++;
+    q.due.push_back(e);
+    wake = q.wake;
+  }
+  if (wake) wake();
 }
 
 void qelem_unset(h_qelem *e) {
@@ -68,6 +76,18 @@ void qelem_free(h_qelem *e) {
 }
 
 namespace host {
+
+bool tasks_pending() {
+  TaskQueue &q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return !q.due.empty();
+}
+
+void set_task_wakeup(std::function<void()> wake) {
+  TaskQueue &q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.wake = std::move(wake);
+}
 
 void service_tasks() {
   TaskQueue &q = queue();

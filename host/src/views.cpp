@@ -193,7 +193,7 @@ void paint_placed(View &view, h_box *box, cairo_t *cr, double scale) {
 
 // Where port INDEX of COUNT sits along a box edge of WIDTH (its centre).
 double port_x(int index, int count, double width) {
-  constexpr double kPort = 7;
+  constexpr double kPort = 7;  // the width of an inlet or outlet mark
   if (count <= 1 || width <= kPort) return kPort / 2;
   return kPort / 2 + index * (width - kPort) / (count - 1);
 }
@@ -314,6 +314,20 @@ constexpr h_rgba kCommentColor = {0.3, 0.3, 0.3, 1};
 // (the patcher keeps the whole text); a longer one ends in an ellipsis.
 constexpr size_t kCommentShownBytes = 1000;
 
+// The patcher's own colours: background, cords, inlet and outlet marks, and the
+// outline of the focused or selected box.
+constexpr h_rgba kBackground = {0.93, 0.93, 0.92, 1};
+constexpr h_rgba kCordColor = {0.3, 0.3, 0.3, 1};
+constexpr h_rgba kPortColor = {0.55, 0.57, 0.61, 1};  // stands out on light and dark boxes
+constexpr h_rgba kOutlineColor = {0.16, 0.47, 0.92, 1};
+constexpr double kPortWidth = 7;
+constexpr double kPortHeight = 3;  // of which kPortOutside lies outside the box
+constexpr double kPortOutside = 1;
+
+void set_source(cairo_t *cr, const h_rgba &c) {
+  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
 // The part of comment TEXT that is drawn: all of it, or its first kCommentShownBytes cut
 // at a character boundary and followed by an ellipsis.
 std::string shown_comment(const std::string &text) {
@@ -331,6 +345,51 @@ double comment_width(const std::string &text) {
   jfont_text_measure(f, text.c_str(), &w, nullptr);
   jfont_destroy(f);
   return std::ceil(w) + 2;
+}
+
+// Where the comment SHOWN (as shown_comment gives it) of a box at R is drawn; empty
+// when there is none.
+h_rect comment_rect(const h_rect &r, const std::string &shown) {
+  const double w = comment_width(shown);
+  if (w <= 0) return h_rect{r.x + r.width, r.y, 0, 0};
+  return h_rect{r.x + r.width + kCommentGap, r.y, w, r.height};
+}
+
+bool intersects(const h_rect &a, double x0, double y0, double x1, double y1) {
+  return a.x < x1 && a.x + a.width > x0 && a.y < y1 && a.y + a.height > y0;
+}
+
+// The inlet marks along the top edge and the outlet marks along the bottom edge of a
+// box at R, straddling the edge: drawn by the host over the box's own paint, as every
+// patching host does.
+void paint_ports(cairo_t *cr, h_box *box, const h_rect &r) {
+  const int inlets = box_inlet_count(box);
+  const int outlets = box_outlet_count(box);
+  const double w = std::min(kPortWidth, r.width);
+  set_source(cr, kPortColor);
+  for (int i = 0; i < inlets; ++i)
+    cairo_rectangle(cr, r.x + port_x(i, inlets, r.width) - w / 2, r.y - kPortOutside, w,
+                    kPortHeight);
+  for (int i = 0; i < outlets; ++i)
+    cairo_rectangle(cr, r.x + port_x(i, outlets, r.width) - w / 2,
+                    r.y + r.height + kPortOutside - kPortHeight, w, kPortHeight);
+  cairo_fill(cr);
+}
+
+// A 2-pixel outline just outside a box at R, rounded like a focus ring.
+void paint_outline(cairo_t *cr, const h_rect &r) {
+  constexpr double kGap = 1.5, kRadius = 3;
+  const double x = r.x - kGap, y = r.y - kGap;
+  const double w = r.width + 2 * kGap, h = r.height + 2 * kGap;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - kRadius, y + kRadius, kRadius, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - kRadius, y + h - kRadius, kRadius, 0, M_PI / 2);
+  cairo_arc(cr, x + kRadius, y + h - kRadius, kRadius, M_PI / 2, M_PI);
+  cairo_arc(cr, x + kRadius, y + kRadius, kRadius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  set_source(cr, kOutlineColor);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
 }
 
 }  // namespace
@@ -367,35 +426,54 @@ cairo_surface_t *View::paint_area(const h_rect &area, double scale) {
   cairo_t *cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   cairo_translate(cr, -area.x, -area.y);
-  cairo_set_source_rgb(cr, 0.93, 0.93, 0.92);
+  paint_patcher_into(cr, scale, PatcherPaint{});
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how) {
+  if (!cr) return;
+  scale = detail::sane_scale(scale);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_save(cr);
+  detail::set_source(cr, detail::kBackground);
   cairo_paint(cr);
 
-  // Cords from the bottom of an outlet to the top of an inlet.
-  cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+  // Cords from the bottom of an outlet's mark to the top of an inlet's.
+  detail::set_source(cr, detail::kCordColor);
   cairo_set_line_width(cr, 1.5);
   for (const Patcher::Cord &c : impl_->patcher.cords()) {
     const h_rect a = rect(c.from);
     const h_rect b = rect(c.to);
     cairo_move_to(cr, a.x + detail::port_x(c.outlet, box_outlet_count(c.from), a.width),
-                  a.y + a.height);
-    cairo_line_to(cr, b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width), b.y);
-    cairo_stroke(cr);
+                  a.y + a.height + detail::kPortOutside);
+    cairo_line_to(cr, b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width),
+                  b.y - detail::kPortOutside);
   }
+  cairo_stroke(cr);
+
+  // Boxes, each with its marks and its comment; what lies outside the clip is skipped.
   for (const auto &[id, box] : impl_->patcher.boxes()) {
-    detail::paint_placed(*this, box, cr, scale);
-    const std::string comment = detail::shown_comment(impl_->patcher.comment(id));
-    const double cw = detail::comment_width(comment);
-    if (cw <= 0) continue;
     const h_rect r = rect(box);
-    const h_rect where{r.x + r.width + detail::kCommentGap, r.y, cw, r.height};
-    std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
-    render::draw_field_text(g.get(), comment, render::kDefaultFontFamily, detail::kCommentSize,
-                            JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL, where, detail::kCommentColor,
-                            false);
+    const std::string comment = detail::shown_comment(impl_->patcher.comment(id));
+    const h_rect where = detail::comment_rect(r, comment);
+    if (detail::intersects(r, x0, y0, x1, y1)) {
+      detail::paint_placed(*this, box, cr, scale);
+      detail::paint_ports(cr, box, r);
+    }
+    if (where.width > 0 && detail::intersects(where, x0, y0, x1, y1)) {
+      std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
+      render::draw_field_text(g.get(), comment, render::kDefaultFontFamily, detail::kCommentSize,
+                              JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL, where, detail::kCommentColor,
+                              false);
+    }
   }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  for (h_box *box : how.outlined) {
+    if (detail::box_state(box)) detail::paint_outline(cr, rect(box));
+  }
+  cairo_restore(cr);
 }
 
 void View::paint_into(cairo_t *cr, double scale) {

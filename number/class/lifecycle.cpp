@@ -42,6 +42,20 @@ bool settings_chose_float_format(const t_number *x) {
   return x->format == NUMBER_FORMAT_FLOAT;
 }
 
+// A limit saved as a float comes back as that float in an integer box too. The limit
+// setters store a long in an integer box, which would cut a saved 0.5 to 0; but a box
+// keeps a float limit through a switch from float to integer mode, and its saved file must
+// give it back. Clipping is the same either way: an integer box reads the float limit as
+// the long the setter would have stored.
+void restore_float_limit(h_dictionary *d, h_symbol *key, h_atom *limit) {
+  int64_t count = 0;
+  h_atom *saved = nullptr;
+  if (dictionary_getatoms(d, key, &count, &saved) != H_ERR_NONE || count < 1) return;
+  // Only a limit the setter took as a number; a refused one stays as the setter left it.
+  if (saved->a_type != ATOM_FLOAT || limit->a_type != ATOM_LONG) return;
+  atom_setfloat(limit, saved->a_w.w_float);
+}
+
 }  // namespace
 
 void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
@@ -69,11 +83,17 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
   attr_dictionary_process(x, d);
 
   // The older name of mousefilter wins over the new one.
-  int64_t mouseup = 0;
-  if (dictionary_getlong(d, number_module.s_mouseup, &mouseup) == H_ERR_NONE)
-    x->mousefilter = mouseup != 0 ? 1 : 0;
+  int64_t count = 0;
+  h_atom *mouseup = nullptr;
+  if (dictionary_getatoms(d, number_module.s_mouseup, &count, &mouseup) == H_ERR_NONE && count > 0)
+    x->mousefilter = number_getlong(mouseup) != 0 ? 1 : 0;
 
   if (settings_chose_float_format(x)) isfloat = true;
+
+  if (!isfloat) {
+    restore_float_limit(d, number_module.s_minimum, &x->minimum);
+    restore_float_limit(d, number_module.s_maximum, &x->maximum);
+  }
 
   if (isfloat) {
     atom_setfloat(&x->value, 0.0);

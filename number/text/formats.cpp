@@ -44,29 +44,48 @@ h_atom negated_if(bool minus, uint64_t n) {
   return long_atom(to_signed(minus ? uint64_t{0} - n : n));
 }
 
-int64_t read_decimal(const char *text) {
-  long long n = 0;
-  if (host_sscanf(text, "%lld", &n) != 1) return 0;
-  return static_cast<int64_t>(n);
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The decimal number of REST negated, for a text that began with "-". A magnitude that
-// starts right away is read unsigned, so that the most negative number, whose magnitude
-// no signed 64-bit number holds, reads back from its own text; larger magnitudes hold
-// at that end. Anything else (a second sign, space) is read by the signed rule.
-int64_t read_negated_decimal(const char *rest) {
-  if (rest[0] < '0' || rest[0] > '9') {
-    return to_signed(uint64_t{0} - static_cast<uint64_t>(read_decimal(rest)));
+// A decimal number by the C rules of a signed reading (leading white space, an optional
+// sign, digits up to the first other character), as a sign and a magnitude that holds at
+// 2^64 - 1, so that a number beyond the 64-bit range is not yet cut to one of its ends.
+// False, and nothing read, when no digit follows.
+bool read_sign_and_magnitude(const char *text, bool *negative, uint64_t *magnitude) {
+  const char *p = text;
+  while (is_c_space(*p)) ++p;
+  *negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  constexpr uint64_t kMost = ~uint64_t{0};
+  uint64_t m = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    const uint64_t digit = static_cast<uint64_t>(*p - '0');
+    m = m > (kMost - digit) / 10 ? kMost : m * 10 + digit;
   }
-  unsigned long long magnitude = 0;
-  if (host_sscanf(rest, "%llu", &magnitude) != 1) return 0;
-  if (magnitude >= uint64_t{1} << 63) return INT64_MIN;
-  return -static_cast<int64_t>(magnitude);
+  *magnitude = m;
+  return true;
 }
 
-// Decimal digits after an optional leading "-".
+// A sign and a magnitude as a 64-bit number, held at the ends of the range.
+int64_t saturated(bool negative, uint64_t magnitude) {
+  constexpr uint64_t kLimit = uint64_t{1} << 63;  // the magnitude of INT64_MIN
+  if (negative) return magnitude >= kLimit ? INT64_MIN : -static_cast<int64_t>(magnitude);
+  return magnitude >= kLimit ? INT64_MAX : static_cast<int64_t>(magnitude);
+}
+
+// Decimal digits by the signed rule, after an optional leading "-" that negates what the
+// rest reads as: a second sign after it counts too ("--5" reads as 5), and the number
+// stops at an end of the 64-bit range only once both signs are applied, so that the most
+// negative number reads back from its own text and "--9223372036854775808" is the largest
+// number. Unreadable text reads as 0.
 int64_t read_signed_decimal(const char *text) {
-  return text[0] == '-' ? read_negated_decimal(text + 1) : read_decimal(text);
+  const bool minus = text[0] == '-';
+  bool negative = false;
+  uint64_t magnitude = 0;
+  if (!read_sign_and_magnitude(minus ? text + 1 : text, &negative, &magnitude)) return 0;
+  return saturated(negative != minus, magnitude);
 }
 
 // ---- "Decimal (Integer)" ----
@@ -255,8 +274,11 @@ void number_notename(int32_t note, char *out, size_t size) {
     copy_text(out, size, note < 0 ? "-" : "+");
     return;
   }
+  // The longest name is 4 characters ("C#-2"): a buffer that holds it is written
+  // directly, a smaller one gets as much of it as it holds.
+  char local[8];
+  char *text = size >= 5 ? out : local;
   const int32_t octave = note / 12;
-  char text[8];
   size_t i = 0;
   for (const char *name = kNoteNames[note % 12]; *name;) text[i++] = *name++;
   // The octave shown is octave - 2: a single digit, or "-1" and "-2".
@@ -267,7 +289,7 @@ void number_notename(int32_t note, char *out, size_t size) {
     text[i++] = static_cast<char>('0' + 2 - octave);
   }
   text[i] = '\0';
-  copy_text(out, size, text);
+  if (text == local) copy_text(out, size, local);
 }
 
 void number_tostring(t_number *x, char *text, int64_t size) {

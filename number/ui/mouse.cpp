@@ -35,12 +35,13 @@ int64_t moved_value(int64_t old, double a) {
 // The value rounded to a whole multiple of STEP after a movement of DY pixels, halves
 // going away from zero. The rounding is done on the double: within the 64-bit range
 // that is exactly a cut to a 64-bit whole number, and beyond it the value still moves
-// instead of collapsing to the range's end.
+// instead of collapsing to the range's end. A whole number is never -0: no steps are +0.
 double snapped(double v, double step, double dy) {
   if (v == 0) return v - step * dy;
   double t = (1.0 / step) * v - dy;
   t += t >= 0 ? 0.5 : -0.5;
-  return std::trunc(t) * step;
+  const double whole = std::trunc(t);
+  return whole == 0 ? 0.0 : whole * step;
 }
 
 void set_dragging(t_number *x) {

@@ -64,7 +64,7 @@ void number_setmargins(t_number *x) {
 
 h_err number_settriangle(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
   if (ac < 1 || !av) return H_ERR_NONE;
-  x->triangle = atom_getlong(av) != 0 ? 1 : 0;
+  x->triangle = number_getlong(av) != 0 ? 1 : 0;
   number_setmargins(x);
   return H_ERR_NONE;
 }

@@ -30,7 +30,7 @@ void set_limit_message(t_number *x, h_symbol *attrname, int64_t ac, const h_atom
         if (number_isfloat(x))
           atom_setfloat(&a, atom_getfloat(av));
         else
-          atom_setlong(&a, atom_getlong(av));
+          atom_setlong(&a, number_getlong(av));
         break;
       case ATOM_SYM:
         if (atom_getsym(av) != number_module.none) return;

@@ -2,6 +2,7 @@
 // value-modified notification and the redraw decision; the integer and float modes
 // and the switches between them; the accessors of minimum, maximum and format, whose
 // changes act on the value. Nothing here outputs or draws.
+#include <cmath>
 #include <cstring>
 
 #include "number/value/value.h"
@@ -33,11 +34,11 @@ bool is_set(const h_atom *a) {
 // Lower limit first, then the upper one: a maximum below the minimum wins.
 int64_t clip_long(const t_number *x, int64_t n) {
   if (is_set(&x->minimum)) {
-    const int64_t lo = atom_getlong(&x->minimum);
+    const int64_t lo = number_getlong(&x->minimum);
     if (n < lo) n = lo;
   }
   if (is_set(&x->maximum)) {
-    const int64_t hi = atom_getlong(&x->maximum);
+    const int64_t hi = number_getlong(&x->maximum);
     if (n > hi) n = hi;
   }
   return n;
@@ -104,8 +105,8 @@ void set_limit(t_number *x, h_atom *limit, bool upper, int64_t ac, const h_atom 
   // The limit keeps its type from now on, also through a change of mode.
   bool beyond;
   if (value_holds_long(x)) {
-    atom_setlong(limit, atom_getlong(av));
-    const int64_t v = atom_getlong(&x->value), l = atom_getlong(limit);
+    atom_setlong(limit, number_getlong(av));
+    const int64_t v = number_getlong(&x->value), l = atom_getlong(limit);
     beyond = upper ? v > l : v < l;
   } else {
     atom_setfloat(limit, atom_getfloat(av));
@@ -128,9 +129,16 @@ h_err get_limit(const h_atom *limit, int64_t *ac, h_atom **av) {
 }  // namespace
 
 int64_t number_truncate(double f) {
-  // The bounds are exact doubles: -2^63 is in range, 2^63 is not. NaN fails both.
-  if (!(f >= -9223372036854775808.0 && f < 9223372036854775808.0)) return INT64_MIN;
+  // The bounds are exact doubles: -2^63 is in range, 2^63 is not.
+  if (std::isnan(f)) return 0;
+  if (f < -9223372036854775808.0) return INT64_MIN;
+  if (f >= 9223372036854775808.0) return INT64_MAX;
   return static_cast<int64_t>(f);
+}
+
+int64_t number_getlong(const h_atom *a) {
+  if (a && a->a_type == ATOM_FLOAT) return number_truncate(a->a_w.w_float);
+  return atom_getlong(a);
 }
 
 void number_setfloat(t_number *x, double f, int32_t force, int32_t notify) {
@@ -156,7 +164,7 @@ void number_setatom(t_number *x, const h_atom *a, int32_t force, int32_t notify)
   if (number_isfloat(x))
     number_setfloat(x, atom_getfloat(a), force, notify);
   else
-    number_setlong(x, atom_getlong(a), force, notify);
+    number_setlong(x, number_getlong(a), force, notify);
 }
 
 void number_setvalue(t_number *x, int64_t n) {
@@ -181,7 +189,7 @@ void number_reclip(t_number *x) {
 
 void number_tofloatmode(t_number *x) {
   set_mode(x, true);
-  const double f = static_cast<double>(atom_getlong(&x->value));
+  const double f = static_cast<double>(number_getlong(&x->value));
   atom_setfloat(&x->drawnvalue, f);
   atom_setfloat(&x->value, f);
   number_setfloat(x, f, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
@@ -189,7 +197,7 @@ void number_tofloatmode(t_number *x) {
 
 void number_tointmode(t_number *x) {
   set_mode(x, false);
-  const int64_t n = number_truncate(atom_getfloat(&x->value));
+  const int64_t n = number_getlong(&x->value);
   atom_setlong(&x->drawnvalue, n);
   atom_setlong(&x->value, n);
   number_setlong(x, n, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
@@ -222,7 +230,7 @@ h_err number_setformat(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
   if (ac >= 1 && av) {
     // The clip filter keeps the code in range on the host's path; the field is
     // 32 bits, so the range is kept here as well.
-    const int64_t n = atom_getlong(av);
+    const int64_t n = number_getlong(av);
     x->format =
         n < 0 ? 0 : (n > NUMBER_FORMAT_FLOAT ? NUMBER_FORMAT_FLOAT : static_cast<int32_t>(n));
   }

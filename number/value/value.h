@@ -47,9 +47,13 @@ double number_clipfloat(const t_number *x, double f);
 
 /* ---- conversions ---- */
 
-/* Float to integer: truncation toward zero; NaN, infinities and values outside the
- * 64-bit range give INT64_MIN. */
+/* Float to integer, the one conversion every float the box takes as an integer goes
+ * through: truncation toward zero within the 64-bit range; below it INT64_MIN, above it
+ * INT64_MAX (infinities included), and a NaN gives 0. */
 int64_t number_truncate(double f);
+/* The number in A as an integer: a float through number_truncate, anything else as the
+ * host reads it (a long as it is, other atoms as 0). */
+int64_t number_getlong(const h_atom *a);
 
 /* ---- output ---- */
 

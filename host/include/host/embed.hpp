@@ -227,6 +227,12 @@ HOST_API std::vector<PresetRecord> preset_records(int slot);
 
 // Runs the deferred tasks that are due (the focus task of select, for one).
 HOST_API void service_tasks();
+// Whether a deferred task is waiting to run.
+HOST_API bool tasks_pending();
+// WAKE is called (on the thread that schedules it) whenever a task is scheduled, so
+// that a host program's event loop that sleeps until something happens wakes up to
+// run it. Empty by default; WAKE must be safe to call from any thread.
+HOST_API void set_task_wakeup(std::function<void()> wake);
 
 // ---- Views --------------------------------------------------------------------------
 
@@ -254,14 +260,23 @@ class HOST_API View {
   // margin of 10 pixels beyond the boxes (x and y are negative when boxes lie before
   // the origin), at least 20 by 20. The window opens at this extent too.
   h_rect patcher_extent();
-  // Paints the whole patcher (background, cords, boxes at their rectangles, comments):
-  // the area patcher_extent() gives, or, with WIDTH and HEIGHT, that much of it from
-  // the origin.
+  // Paints the whole patcher (background, cords, boxes at their rectangles with their
+  // inlet and outlet marks, comments): the area patcher_extent() gives, or, with WIDTH
+  // and HEIGHT, that much of it from the origin.
   cairo_surface_t *paint_patcher(double scale, int width = 0, int height = 0);
   // Paints the part AREA of the patcher (patcher pixels) into a picture of AREA's size.
   // A picture beyond the limits of picture_fits is cut down to them; callers that must
   // not cut ask picture_fits first.
   cairo_surface_t *paint_area(const h_rect &area, double scale);
+  // What paint_patcher_into draws besides the patcher itself.
+  struct PatcherPaint {
+    std::vector<h_box *> outlined;  // boxes drawn with an outline (focused, selected)
+  };
+  // Paints the patcher as paint_area does into CR, whose user space is patcher pixels
+  // (the caller translates and scales it; SCALE is the device pixels per patcher pixel
+  // that gives). Fills the whole clip with the background; boxes outside the clip are
+  // not painted.
+  void paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how);
   // Paints every box marked for redraw once, into the given context (window use).
   void paint_into(cairo_t *cr, double scale);
   // What the last paint of the box drew as text: its text field's text (integer
