@@ -28,13 +28,31 @@ int port_arg(int64_t n, const char *what) {
   return static_cast<int>(n);
 }
 
-}  // namespace
+// The cord that COMMAND's arguments ID OUTLET ID2 [INLET] name.
+struct Cord {
+  h_box *from;
+  int outlet;
+  h_box *to;
+  int inlet;
+};
 
-void Runner::cmd_new(const std::vector<Word> &args) {
-  need(args, 2, SIZE_MAX);
-  check_new_id(*patcher_, args[0]);
+Cord cord_args(const Runner &r, const std::vector<Word> &args, const char *command) {
+  r.need(args, 3, 4);
+  const std::string prefix = std::string(command) + ": ";
+  Cord cord{};
+  cord.from = r.box_arg(args[0]);
+  cord.outlet = port_arg(r.long_arg(args[1], "OUTLET"), (prefix + "OUTLET").c_str());
+  cord.to = r.box_arg(args[2]);
+  if (args.size() > 3)
+    cord.inlet = port_arg(r.long_arg(args[3], "INLET"), (prefix + "INLET").c_str());
+  return cord;
+}
+
+void cmd_new(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 2, SIZE_MAX);
+  check_new_id(r.patcher(), args[0]);
   h_symbol *classname = gensym(args[1].text.c_str());
-  class_arg(args[1]);
+  r.class_arg(args[1]);
   std::vector<std::pair<h_symbol *, std::vector<h_atom>>> entries;
   for (size_t i = 2; i < args.size();) {
     if (!is_key_word(args[i])) {
@@ -51,32 +69,40 @@ void Runner::cmd_new(const std::vector<Word> &args) {
     dictionary_appendatoms(d, key, static_cast<int64_t>(atoms.size()), atoms.data());
   }
   std::string error;
-  h_box *box = patcher_->create(args[0].text, classname, d, error);
+  h_box *box = r.patcher().create(args[0].text, classname, d, error);
   if (!box) throw Failure{error};
   const bool placed = std::any_of(entries.begin(), entries.end(), [](const auto &entry) {
     return entry.first == common_symbols_gettable()->s_patching_rect;
   });
-  if (!placed) place_new_box(*patcher_, box);
+  if (!placed) place_new_box(r.patcher(), box);
 }
+const CommandRegistration new_command{{"new", "ID CLASS [@NAME ATOM ...] ...",
+                                       "Create a box under the class name CLASS, each @NAME with "
+                                       "the atoms after it a key of its creation dictionary.",
+                                       cmd_new}};
 
-void Runner::cmd_legacy(const std::vector<Word> &args) {
-  need(args, 2, SIZE_MAX);
-  check_new_id(*patcher_, args[0]);
-  class_arg(args[1]);
+void cmd_legacy(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 2, SIZE_MAX);
+  check_new_id(r.patcher(), args[0]);
+  r.class_arg(args[1]);
   std::vector<h_atom> atoms = read_atoms(args, 2);
   std::string error;
-  if (!patcher_->create_legacy(args[0].text, gensym(args[1].text.c_str()),
-                               static_cast<int64_t>(atoms.size()), atoms.data(), error)) {
+  if (!r.patcher().create_legacy(args[0].text, gensym(args[1].text.c_str()),
+                                 static_cast<int64_t>(atoms.size()), atoms.data(), error)) {
     throw Failure{error};
   }
 }
+const CommandRegistration legacy_command{
+    {"legacy", "ID CLASS ATOM ...",
+     "Create a box from an older saved-box argument list, read through the class's stdargs.",
+     cmd_legacy}};
 
-void Runner::cmd_stdargs(const std::vector<Word> &args) {
-  need(args, 1, SIZE_MAX);
-  class_arg(args[0]);
+void cmd_stdargs(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, SIZE_MAX);
+  r.class_arg(args[0]);
   std::vector<h_atom> atoms = read_atoms(args, 1);
   std::string error;
-  h_dictionary *d = patcher_->build_legacy_dictionary(
+  h_dictionary *d = r.patcher().build_legacy_dictionary(
       gensym(args[0].text.c_str()), static_cast<int64_t>(atoms.size()), atoms.data(), error);
   if (!d) throw Failure{error};
   h_symbol *parent = common_symbols_gettable()->s_parentpatcher;
@@ -88,61 +114,66 @@ void Runner::cmd_stdargs(const std::vector<Word> &args) {
     if (!key || key == parent || dictionary_getatoms(d, key, &ac, &av) != 0) continue;
     std::string line = "stdargs " + format_symbol(key->s_name);
     if (ac > 0) line += " " + format_atoms(av, static_cast<size_t>(ac));
-    print(line);
+    r.print(line);
   }
   dictionary_free(d);
 }
+const CommandRegistration stdargs_command{
+    {"stdargs", "CLASS ATOM ...",
+     "Print the dictionary the class's stdargs builds from the atoms, one key a line.",
+     cmd_stdargs}};
 
-void Runner::cmd_free(const std::vector<Word> &args) {
-  need(args, 1, 1);
-  forget_box(box_arg(args[0]));
-  patcher_->remove(args[0].text);
+void cmd_free(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
+  r.watch(r.box_arg(args[0]), false);
+  r.patcher().remove(args[0].text);
 }
+const CommandRegistration free_command{
+    {"free", "ID", "Delete the box and its patch cords.", cmd_free}};
 
-Runner::CordArgs Runner::cord_args(const std::vector<Word> &args, const char *command) const {
-  need(args, 3, 4);
-  const std::string prefix = std::string(command) + ": ";
-  CordArgs cord{};
-  cord.from = box_arg(args[0]);
-  cord.outlet = port_arg(long_arg(args[1], "OUTLET"), (prefix + "OUTLET").c_str());
-  cord.to = box_arg(args[2]);
-  if (args.size() > 3)
-    cord.inlet = port_arg(long_arg(args[3], "INLET"), (prefix + "INLET").c_str());
-  return cord;
-}
-
-void Runner::cmd_connect(const std::vector<Word> &args) {
-  const CordArgs c = cord_args(args, "connect");
+void cmd_connect(Runner &r, const std::vector<Word> &args) {
+  const Cord c = cord_args(r, args, "connect");
   std::string error;
-  if (!patcher_->connect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!r.patcher().connect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
+const CommandRegistration connect_command{
+    {"connect", "ID OUTLET ID2 [INLET]",
+     "Add a patch cord from an outlet of ID to an inlet of ID2 (inlet 0 by default).",
+     cmd_connect}};
 
-void Runner::cmd_disconnect(const std::vector<Word> &args) {
-  const CordArgs c = cord_args(args, "disconnect");
+void cmd_disconnect(Runner &r, const std::vector<Word> &args) {
+  const Cord c = cord_args(r, args, "disconnect");
   std::string error;
-  if (!patcher_->disconnect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!r.patcher().disconnect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
+const CommandRegistration disconnect_command{
+    {"disconnect", "ID OUTLET ID2 [INLET]", "Remove a patch cord.", cmd_disconnect}};
 
-void Runner::cmd_open(const std::vector<Word> &args) {
-  need(args, 1, 1);
+void cmd_open(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
   std::string error;
-  if (!open_file(args[0].text, error)) throw Failure{error};
+  if (!r.open_file(args[0].text, error)) throw Failure{error};
 }
+const CommandRegistration open_command{
+    {"open", "FILE", "Replace the patcher with the content of a patcher file.", cmd_open}};
 
-void Runner::cmd_save(const std::vector<Word> &args) {
-  need(args, 1, 1);
+void cmd_save(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
   std::string error;
-  if (!save_file(args[0].text, error)) throw Failure{error};
+  if (!r.save_file(args[0].text, error)) throw Failure{error};
 }
+const CommandRegistration save_command{
+    {"save", "FILE", "Write the patcher to a patcher file.", cmd_save}};
 
-void Runner::cmd_clear(const std::vector<Word> &args) {
-  need(args, 0, 0);
-  watched_.clear();
-  patcher_->clear();
+void cmd_clear(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 0, 0);
+  r.clear();
 }
+const CommandRegistration clear_command{
+    {"clear", "", "Delete every box of the patcher.", cmd_clear}};
 
-void Runner::cmd_png(const std::vector<Word> &args) {
-  need(args, 1, 3);
+void cmd_png(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 3);
   // The last word is the scale when it reads as a number: png FILE 2, png ID FILE 2.
   size_t count = args.size();
   double scale = 1;
@@ -150,30 +181,38 @@ void Runner::cmd_png(const std::vector<Word> &args) {
   double f = 0;
   const Word &last = args.back();
   if (count > 1 && !last.quoted && (read_long(last.text, n) || read_float(last.text, f))) {
-    scale = number_arg(last, "SCALE");
+    scale = r.number_arg(last, "SCALE");
     --count;
   } else if (count == 3) {
-    scale = number_arg(last, "SCALE");
+    scale = r.number_arg(last, "SCALE");
   }
   if (!(scale > 0 && scale <= 16)) throw Failure{"png: SCALE must be more than 0 and at most 16"};
   std::string error;
   if (count == 1) {
-    if (!write_picture(args[0].text, scale, error)) throw Failure{error};
+    if (!r.write_picture(args[0].text, scale, error)) throw Failure{error};
     return;
   }
-  h_box *box = box_arg(args[0]);
-  const h_rect r = patcher_->current_view().rect(box);
-  if (!host::picture_fits(r.width, r.height, scale, error))
+  h_box *box = r.box_arg(args[0]);
+  const h_rect rect = r.patcher().current_view().rect(box);
+  if (!host::picture_fits(rect.width, rect.height, scale, error))
     throw Failure{args[1].text + ": " + error};
-  cairo_surface_t *surface = patcher_->current_view().paint_box(box, scale);
-  if (!surface) throw Failure{"png: " + box_id(box) + " has nothing to paint"};
+  cairo_surface_t *surface = r.patcher().current_view().paint_box(box, scale);
+  if (!surface) throw Failure{"png: " + r.box_id(box) + " has nothing to paint"};
   bool ok = host::write_png(surface, args[1].text, error);
   cairo_surface_destroy(surface);
   if (!ok) throw Failure{error};
 }
+const CommandRegistration png_command{
+    {"png", "[ID] FILE [SCALE]",
+     "Render the whole patcher, or one box, to a PNG file at SCALE device pixels per pixel.",
+     cmd_png}};
 
-void Runner::cmd_echo(const std::vector<Word> &args) {
-  print(format_atoms(read_atoms(args)));
+void cmd_echo(Runner &r, const std::vector<Word> &args) {
+  r.print(format_atoms(read_atoms(args)));
 }
+const CommandRegistration echo_command{
+    {"echo", "WORD ...", "Print the words, as atoms, on one line.", cmd_echo}};
+
+}  // namespace
 
 }  // namespace boxhost

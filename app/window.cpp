@@ -28,6 +28,7 @@
 #include "repl.hpp"
 #include "runner.hpp"
 #include "shortcuts.hpp"
+#include "x11_errors.hpp"
 
 namespace boxhost {
 
@@ -68,6 +69,7 @@ class SdlVideo {
       return;
     }
 #endif
+    tolerate_late_wakeups();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error_ = SDL_GetError();
       return;

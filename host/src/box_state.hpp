@@ -55,7 +55,7 @@ struct h_view {
 
 namespace host {
 
-struct Patcher::Impl {
+struct HOST_PRIVATE Patcher::Impl {
   struct Entry {
     std::string id;
     h_box *box;
@@ -131,7 +131,7 @@ void editor_key(View &v, int32_t keycode, int32_t textchar);
 
 }  // namespace detail
 
-struct View::Impl {
+struct HOST_PRIVATE View::Impl {
   View *self = nullptr;
   Patcher &patcher;
   int number = 1;

@@ -31,6 +31,10 @@
 #include "host/embed.hpp"
 #include "host/host.h"
 
+// Marks the private parts of an exported class (Patcher::Impl, View::Impl), whose
+// members would otherwise be exported with the class.
+#define HOST_PRIVATE __attribute__((visibility("hidden")))
+
 // ---- Classes -------------------------------------------------------------------------
 
 namespace host::detail {
@@ -195,6 +199,18 @@ h_outlet *outlet_at(void *x, int index);
 int outlet_count(void *x);
 // Frees every outlet of X and removes every cord that ends at X.
 void free_outlets(void *x);
+
+// ---- Plug-in files ----------------------------------------------------------------------
+
+// The plug-in file whose ext_main is running, set by load_plugin for the call: the
+// classes registered meanwhile are recorded as the file's own, and each name the file
+// could not take (another file registered it first) becomes a warning.
+struct PluginLoad {
+  std::string file;  // the real path
+  std::vector<std::string> warnings;
+};
+// The load in progress, or null outside ext_main.
+PluginLoad *&plugin_load();
 
 // ---- Listener ------------------------------------------------------------------------
 
