@@ -203,20 +203,23 @@ TEST(SymbolTest, common_table_holds_the_fixed_texts) {
 
 // ---- Atoms and words -----------------------------------------------------------------------
 
-TEST(AtomTest, long_reader_truncates_and_maps_the_unrepresentable_to_int64_min) {
+// A float beyond the 64-bit range read as the most negative number, 1e19 and +inf too.
+TEST(AtomTest, long_reader_truncates_and_saturates) {
   const double two63 = 9223372036854775808.0;
   const std::vector<std::pair<double, int64_t>> table = {
       {2.9, 2},
       {-2.9, -2},
       {-0.0, 0},
       {-two63, INT64_MIN},
+      {std::nextafter(-two63, -HUGE_VAL), INT64_MIN},
       {std::nextafter(two63, 0.0), 9223372036854774784},
-      {two63, INT64_MIN},
-      {1e300, INT64_MIN},
+      {two63, INT64_MAX},
+      {1e300, INT64_MAX},
       {-1e300, INT64_MIN},
-      {HUGE_VAL, INT64_MIN},
+      {HUGE_VAL, INT64_MAX},
       {-HUGE_VAL, INT64_MIN},
-      {std::nan(""), INT64_MIN},
+      {std::nan(""), 0},
+      {-std::nan(""), 0},
   };
   for (const auto &[f, n] : table) {
     const h_atom a = afloat(f);
@@ -643,7 +646,8 @@ TEST(AttributeTest, fields_of_each_type_store_with_saturation) {
       {"l", along(70000), "70000"},
       {"l", along(int64_t{1} << 40), "2147483647"},
       {"l", along(INT64_MIN), "-2147483648"},
-      {"l", afloat(1e300), "-2147483648"},  // the long reader's INT64_MIN, saturated
+      {"l", afloat(1e300), "2147483647"},
+      {"l", afloat(-1e300), "-2147483648"},
       {"f", along(3), "3.f"},
       {"f", afloat(-0.5), "-0.5.f"},
       {"a", asym("<none>"), "<none>"},

@@ -256,6 +256,11 @@ TEST_F(ValueTest, float_beyond_the_64_bit_range_saturates_instead_of_turning_mos
       {"number", "float 1e300", "9223372036854775807"},
       {"number", "float 9223372036854775808.", "9223372036854775807"},
       {"number", "float -2.9", "-2"},
+      // the host's own conversion of a float argument of the int method
+      {"number", "int 1e19", "9223372036854775807"},
+      {"number", "int -inf", "-9223372036854775808"},
+      {"number", "int nan", "0"},
+      {"number", "int -2.9", "-2"},
       {"number", "set inf", "9223372036854775807"},
       {"number", "setvalueof -1e300", "-9223372036854775808"},
       {"number", "max 1e19; int 5", "5"},

@@ -54,9 +54,14 @@ int64_t atom_getlong(const h_atom *a) {
   if (!a) return 0;
   if (a->a_type == ATOM_LONG) return a->a_w.w_long;
   if (a->a_type != ATOM_FLOAT) return 0;
-  const double f = a->a_w.w_float;
-  // The 64-bit range is [-2^63, 2^63): both ends are exact doubles. NaN fails both tests.
-  if (!(f >= -9223372036854775808.0 && f < 9223372036854775808.0)) return INT64_MIN;
+  return host::detail::to_long(a->a_w.w_float);
+}
+
+int64_t host::detail::to_long(double f) {
+  // The 64-bit range is [-2^63, 2^63): both ends are exact doubles.
+  if (std::isnan(f)) return 0;
+  if (f < -9223372036854775808.0) return INT64_MIN;
+  if (f >= 9223372036854775808.0) return INT64_MAX;
   return static_cast<int64_t>(f);  // truncates toward zero, in range
 }
 

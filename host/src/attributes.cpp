@@ -224,14 +224,6 @@ h_err write_field(void *x, const h_attr *attr, int64_t ac, const h_atom *av) {
   return H_ERR_NONE;
 }
 
-// A double to int64_t without undefined behaviour: saturates, NaN gives 0.
-int64_t saturate(double f) {
-  if (std::isnan(f)) return 0;
-  if (f >= 9223372036854775808.0) return INT64_MAX;
-  if (f < -9223372036854775808.0) return INT64_MIN;
-  return static_cast<int64_t>(f);
-}
-
 // The clip filter: numbers are clamped to the ends in force; longs stay longs. A NaN
 // takes the lower end (else the upper), so a clipped attribute never holds one.
 void apply_clip(const h_attr *attr, std::vector<h_atom> &atoms) {
@@ -240,9 +232,9 @@ void apply_clip(const h_attr *attr, std::vector<h_atom> &atoms) {
     if (a.a_type == ATOM_LONG) {
       const int64_t n = a.a_w.w_long;
       if (attr->clip_usemin && static_cast<double>(n) < attr->clip_min)
-        a.a_w.w_long = saturate(std::ceil(attr->clip_min));
+        a.a_w.w_long = to_long(std::ceil(attr->clip_min));
       else if (attr->clip_usemax && static_cast<double>(n) > attr->clip_max)
-        a.a_w.w_long = saturate(std::floor(attr->clip_max));
+        a.a_w.w_long = to_long(std::floor(attr->clip_max));
     } else if (a.a_type == ATOM_FLOAT) {
       double &f = a.a_w.w_float;
       if (std::isnan(f)) {

@@ -233,4 +233,11 @@ inline h_symbol *sym(const char *text) {
 // symbol; other words follow the word rules.
 std::vector<h_atom> parse_typed(const char *text, h_symbol *type);
 
+// ---- Numbers ---------------------------------------------------------------------------
+
+// F as a 64-bit integer, as every float the host takes as an integer (atom_getlong, a
+// float argument of an integer method): truncated toward zero, beyond the range the
+// nearer end (infinities too), NaN 0.
+int64_t to_long(double f);
+
 }  // namespace host::detail

@@ -40,9 +40,10 @@ HOST_API h_err atom_setsym(h_atom *a, h_symbol *s);
 /* O is stored as it is, not owned. Null A: nothing is written, H_ERR_INVALID_PTR. [any thread] */
 HOST_API h_err atom_setobj(h_atom *a, void *o);
 
-/* Readers. A long reads a float atom truncated toward zero (NaN, infinities and
- * values outside the 64-bit range give INT64_MIN); a float reads a long atom as the
- * nearest double. Other tags read as 0.
+/* Readers. A long reads a float atom truncated toward zero; beyond the 64-bit range it
+ * stops at the nearer end, INT64_MIN or INT64_MAX (infinities too), and NaN reads as 0.
+ * The host converts a float argument of an integer method the same way. A float reads a
+ * long atom as the nearest double. Other tags read as 0.
  * Null A: 0. [any thread] */
 HOST_API int64_t atom_getlong(const h_atom *a);
 /* Null A: 0.0. [any thread] */
