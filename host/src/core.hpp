@@ -168,8 +168,9 @@ bool is_dictionary(const void *d);
 // ---- Outlets and cords ---------------------------------------------------------------
 
 struct Connection {
-  h_object *to;
+  h_object *to;  // null: a removed cord, a gap until the list is closed up
   int inlet;
+  uint64_t serial;  // cords are numbered in the order made, across all outlets
 };
 
 }  // namespace host::detail
@@ -179,7 +180,8 @@ struct h_outlet {
   h_outlet *next = nullptr;                           // the next outlet to the right
   bool bang_only = false;                             // made by bangout
   h_symbol *type = nullptr;                           // the type given to outlet_new, null untyped
-  std::vector<host::detail::Connection> connections;  // in the order connected
+  std::vector<host::detail::Connection> connections;  // in the order connected, with gaps
+  size_t gaps = 0;                                    // removed cords among the connections
 };
 
 namespace host::detail {

@@ -1,8 +1,15 @@
 // Outlets and patch cords: each object's outlet list (newest at the head, index 0),
 // cords to inlets, and synchronous delivery: the listener hears every outlet call
-// first, then each cord's inlet gets the message. Deep cord loops are cut.
+// first, then each cord's inlet gets the message. Delivery is bounded for each outside
+// event (host::Event): nesting deeper than a cord loop allows, or more deliveries than
+// the event's budget, stops it for the rest of the event.
+//
+// Cords are kept so that making, removing and freeing cost the same in a large patcher
+// as in a small one: an index finds each cord's place in its outlet's list (in the order
+// connected, removed cords left as gaps until they outnumber the cords) and in the list
+// of cords that end at its receiver.
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,20 +36,73 @@ host::Listener &program() {
   return l;
 }
 
-// For each object, the outlets with cords to it (an outlet once per cord), so that freeing
-// an object finds the cords that end at it without looking at every outlet there is.
-std::unordered_map<const void *, std::vector<h_outlet *>> &incoming() {
-  static auto *m = new std::unordered_map<const void *, std::vector<h_outlet *>>;
+// One cord: from an outlet to inlet INLET of an object.
+struct CordKey {
+  const h_outlet *from;
+  const void *to;
+  int inlet;
+  bool operator==(const CordKey &) const = default;
+};
+
+struct CordKeyHash {
+  size_t operator()(const CordKey &k) const {
+    const size_t a = std::hash<const void *>()(k.from), b = std::hash<const void *>()(k.to);
+    return a ^ (b * 0x9E3779B97F4A7C15ull) ^ static_cast<size_t>(k.inlet);
+  }
+};
+
+// Where a cord is kept: its place in its outlet's connections and in its receiver's
+// incoming list.
+struct CordPlace {
+  size_t at_outlet;
+  size_t at_receiver;
+};
+
+std::unordered_map<CordKey, CordPlace, CordKeyHash> &cord_places() {
+  static auto *m = new std::unordered_map<CordKey, CordPlace, CordKeyHash>;
   return *m;
 }
 
-void forget_incoming(const void *to, h_outlet *o) {
+// A cord that ends at an object, as its receiver knows it.
+struct Incoming {
+  h_outlet *from;
+  int inlet;
+};
+
+// For each object, the cords that end at it, in no order, so that freeing an object
+// finds them without looking at every outlet there is.
+std::unordered_map<const void *, std::vector<Incoming>> &incoming() {
+  static auto *m = new std::unordered_map<const void *, std::vector<Incoming>>;
+  return *m;
+}
+
+// Takes the cord at PLACE out of TO's incoming list: the last entry takes its place.
+void drop_incoming(const void *to, size_t place) {
   auto it = incoming().find(to);
   if (it == incoming().end()) return;
-  std::vector<h_outlet *> &from = it->second;
-  auto at = std::find(from.begin(), from.end(), o);
-  if (at != from.end()) from.erase(at);
-  if (from.empty()) incoming().erase(it);
+  std::vector<Incoming> &list = it->second;
+  if (place + 1 < list.size()) {
+    list[place] = list.back();
+    cord_places()[CordKey{list[place].from, to, list[place].inlet}].at_receiver = place;
+  }
+  list.pop_back();
+  if (list.empty()) incoming().erase(it);
+}
+
+// Leaves a gap at PLACE in O's connections; once gaps outnumber cords the list is closed
+// up (the cords keep their order) and the index learns their new places.
+void drop_connection(h_outlet *o, size_t place) {
+  o->connections[place].to = nullptr;
+  ++o->gaps;
+  if (o->gaps * 2 <= o->connections.size()) return;
+  size_t kept = 0;
+  for (const Connection &c : o->connections) {
+    if (!c.to) continue;
+    cord_places()[CordKey{o, c.to, c.inlet}].at_outlet = kept;
+    o->connections[kept++] = c;
+  }
+  o->connections.resize(kept);
+  o->gaps = 0;
 }
 
 // Outlets confirmed live recently, by address, as objects.cpp does for objects: every
@@ -65,27 +125,55 @@ bool is_live_outlet(h_outlet *o) {
   return (o && live_slot(o) == o) || is_live_outlet_slow(o);
 }
 
-// Nested deliveries in progress: a message that reaches a box which sends again on a
-// cord loop would otherwise recurse until the stack runs out.
-constexpr int kMaxDepth = 256;
-int depth = 0;
-bool overflow_reported = false;
-
-struct DepthGuard {
-  DepthGuard() { ++depth; }
-  ~DepthGuard() {
-    if (--depth == 0) overflow_reported = false;
-  }
+// The bounds of delivery, as plain counters: every message checks them.
+struct Bounds {
+  int depth = 0;                         // nested deliveries in progress
+  int events = 0;                        // host::Event objects alive
+  int64_t left = host::kDeliveryBudget;  // deliveries the current event may still make
+  const char *stopped = nullptr;         // why the event's delivery was stopped, or null
 };
+Bounds bounds;
 
-bool too_deep() {
-  if (depth < kMaxDepth) return false;
-  if (!overflow_reported) {
-    std::fputs("boxhost: stack overflow: a cord loop was cut after 256 nested messages\n", stderr);
-    overflow_reported = true;
+const char *const kTooDeep = "stack overflow: a cord loop was cut after 256 nested messages";
+const char *const kTooMany =
+    "too many messages: delivery was stopped after 1000000 messages along cords";
+static_assert(host::kMaxNesting == 256 && host::kDeliveryBudget == 1000000,
+              "the messages above name the bounds");
+
+void start_event() {
+  bounds.left = host::kDeliveryBudget;
+  bounds.stopped = nullptr;
+}
+
+// True when an outlet call may deliver along its cords at all. An outermost call made
+// outside any host::Event is an event of its own.
+bool may_deliver() {
+  if (bounds.depth == 0 && bounds.events == 0) start_event();
+  if (bounds.stopped) [[unlikely]]
+    return false;
+  if (bounds.depth >= host::kMaxNesting) [[unlikely]] {
+    bounds.stopped = kTooDeep;
+    return false;
   }
   return true;
 }
+
+// Takes one delivery from the event's budget; false once delivery has stopped.
+bool spend() {
+  if (bounds.stopped) [[unlikely]]
+    return false;
+  if (bounds.left == 0) [[unlikely]] {
+    bounds.stopped = kTooMany;
+    return false;
+  }
+  --bounds.left;
+  return true;
+}
+
+struct DepthGuard {
+  DepthGuard() { ++bounds.depth; }
+  ~DepthGuard() { --bounds.depth; }
+};
 
 // The object that receives messages for inlet 0 of TO: a box's first inlet.
 void *receiver(h_object *to) {
@@ -129,7 +217,7 @@ void *send(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
   if (!is_live_outlet(o) || !s) return nullptr;
   if (program().outlet && is_box(o->owner)) [[unlikely]]
     program().outlet(reinterpret_cast<h_box *>(o->owner), outlet_index(o), s, ac, av);
-  if (o->connections.empty() || too_deep()) return nullptr;
+  if (o->connections.empty() || !may_deliver()) return nullptr;
   DepthGuard guard;
   // Copy the cords: a receiving box may connect or disconnect while we deliver. A few
   // cords are copied onto the stack, so that a message allocates nothing.
@@ -145,7 +233,9 @@ void *send(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
     cords = many.data();
   }
   for (size_t i = 0; i < n; ++i) {
+    if (!cords[i].to) continue;     // a removed cord
     if (!is_live_outlet(o)) break;  // the sender was freed by a receiver
+    if (!spend()) break;
     deliver(cords[i], s, ac, av);
   }
   return nullptr;
@@ -209,20 +299,27 @@ namespace host::detail {
 
 bool outlet_connect(h_outlet *o, void *to, int inlet) {
   if (!o || !live_outlets().count(o) || !is_live_object(to) || inlet < 0) return false;
-  for (const Connection &c : o->connections)
-    if (c.to == to && c.inlet == inlet) return false;
-  o->connections.push_back(Connection{static_cast<h_object *>(to), inlet});
-  incoming()[to].push_back(o);
+  std::vector<Incoming> &receiver = incoming()[to];
+  const auto [at, added] = cord_places().try_emplace(CordKey{o, to, inlet},
+                                                     CordPlace{o->connections.size(), receiver.size()});
+  if (!added) {
+    if (receiver.empty()) incoming().erase(to);
+    return false;
+  }
+  static uint64_t last_serial = 0;
+  o->connections.push_back(Connection{static_cast<h_object *>(to), inlet, ++last_serial});
+  receiver.push_back(Incoming{o, inlet});
   return true;
 }
 
 bool outlet_disconnect(h_outlet *o, void *to, int inlet) {
   if (!o || !live_outlets().count(o)) return false;
-  const size_t before = o->connections.size();
-  std::erase_if(o->connections,
-                [&](const Connection &c) { return c.to == to && c.inlet == inlet; });
-  if (o->connections.size() == before) return false;
-  forget_incoming(to, o);
+  auto it = cord_places().find(CordKey{o, to, inlet});
+  if (it == cord_places().end()) return false;
+  const CordPlace place = it->second;
+  cord_places().erase(it);
+  drop_connection(o, place.at_outlet);
+  drop_incoming(to, place.at_receiver);
   return true;
 }
 
@@ -252,16 +349,29 @@ void free_outlets(void *x) {
   if (!x) return;
   // The cords that end at X.
   if (auto it = incoming().find(x); it != incoming().end()) {
-    for (h_outlet *o : it->second)
-      std::erase_if(o->connections, [x](const Connection &c) { return c.to == x; });
+    const std::vector<Incoming> cords = std::move(it->second);
     incoming().erase(it);
+    for (const Incoming &c : cords) {
+      auto place = cord_places().find(CordKey{c.from, x, c.inlet});
+      if (place == cord_places().end()) continue;
+      const size_t at = place->second.at_outlet;
+      cord_places().erase(place);
+      drop_connection(c.from, at);
+    }
   }
   auto *owner = static_cast<h_object *>(x);
   h_outlet *o = owner->o_outlet;
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
-    for (const Connection &c : o->connections) forget_incoming(c.to, o);
+    for (const Connection &c : o->connections) {
+      if (!c.to) continue;
+      auto place = cord_places().find(CordKey{o, c.to, c.inlet});
+      if (place == cord_places().end()) continue;
+      const size_t at = place->second.at_receiver;
+      cord_places().erase(place);
+      drop_incoming(c.to, at);
+    }
     if (live_slot(o) == o) live_slot(o) = nullptr;
     live_outlets().erase(o);
     delete o;
@@ -270,3 +380,21 @@ void free_outlets(void *x) {
 }
 
 }  // namespace host::detail
+
+// ---- Outside events --------------------------------------------------------------------
+
+namespace host {
+
+Event::Event() {
+  if (bounds.events++ == 0 && bounds.depth == 0) start_event();
+}
+
+Event::~Event() {
+  --bounds.events;
+}
+
+std::string Event::stopped() const {
+  return bounds.stopped ? bounds.stopped : "";
+}
+
+}  // namespace host

@@ -129,6 +129,33 @@ namespace host __attribute__((visibility("default"))) {
   };
   void set_listener(Listener listener);
 
+  // ---- Outside events ----------------------------------------------------------------
+
+  // Everything a host program does to boxes on behalf of the world outside is an outside
+  // event: one command, one mouse or key event, one deferred task. What one event sets
+  // off along patch cords is bounded twice: a message nested deeper than kMaxNesting
+  // deliveries (a cord loop) or a delivery beyond the event's kDeliveryBudget (a loop or
+  // a web of cords that fans out) stops delivery along cords for the rest of the event.
+  // Boxes finish what they are doing; their outlet calls are still heard by the listener
+  // but reach no cord. The next event starts afresh.
+  inline constexpr int kMaxNesting = 256;
+  inline constexpr int64_t kDeliveryBudget = 1000000;
+
+  // One outside event, while the object lives: every delivery in that time counts
+  // against one budget. A host program makes one around each command, mouse or key
+  // event it hands to the boxes. An Event made while another is alive belongs to the
+  // outer one. Outside any Event, each outermost outlet call is an event of its own.
+  class Event {
+   public:
+    Event();
+    ~Event();
+    Event(const Event &) = delete;
+    Event &operator=(const Event &) = delete;
+    // Why delivery was stopped during this event ("stack overflow: a cord loop was cut
+    // after 256 nested messages", or the budget's message), or empty.
+    std::string stopped() const;
+  };
+
   // ---- Patchers, boxes and cords -----------------------------------------------------
 
   class View;
@@ -208,17 +235,20 @@ namespace host __attribute__((visibility("default"))) {
   bool set_attribute(h_box * box, h_symbol * name, int64_t ac, h_atom * av, std::string & error);
   bool get_attribute(h_box * box, h_symbol * name, std::vector<h_atom> & out, std::string & error);
 
-  // Presets: store asks every box of the patcher for its record; recall sends them.
+  // Presets: store asks every box of the patcher for its record; recall sends them. A
+  // record belongs to the box that stored it: once that box is freed, the record is
+  // skipped, even when a later box was given the freed box's address.
   struct PresetRecord {
     h_box *box;
     std::vector<h_atom> items;  // after the box: class name, message, arguments
   };
   void preset_store(Patcher & p, int slot);
   bool preset_recall(Patcher & p, int slot, std::string &error);
-  std::vector<PresetRecord> preset_records(int slot);
+  std::vector<PresetRecord> preset_records(int slot);  // those whose boxes still live
 
-  // Runs the deferred tasks that are due (the focus task of select, for one).
-  void service_tasks();
+  // Runs the deferred tasks that are due (the focus task of select, for one), each as an
+  // outside event; STOPPED hears why when one's delivery along cords was stopped.
+  void service_tasks(const std::function<void(const std::string &why)> &stopped = {});
 
   // ---- Views --------------------------------------------------------------------------
 
