@@ -300,8 +300,8 @@ namespace host::detail {
 bool outlet_connect(h_outlet *o, void *to, int inlet) {
   if (!o || !live_outlets().count(o) || !is_live_object(to) || inlet < 0) return false;
   std::vector<Incoming> &receiver = incoming()[to];
-  const auto [at, added] = cord_places().try_emplace(CordKey{o, to, inlet},
-                                                     CordPlace{o->connections.size(), receiver.size()});
+  const auto [at, added] = cord_places().try_emplace(
+      CordKey{o, to, inlet}, CordPlace{o->connections.size(), receiver.size()});
   if (!added) {
     if (receiver.empty()) incoming().erase(to);
     return false;

@@ -114,8 +114,8 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
   // memory than the box itself.
   dictionary_free(d);
   static uint64_t last_serial = 0;
-  const auto entry = impl_->entries.insert(impl_->entries.end(),
-                                           Impl::Entry{id, box, nullptr, ++last_serial});
+  const auto entry =
+      impl_->entries.insert(impl_->entries.end(), Impl::Entry{id, box, nullptr, ++last_serial});
   impl_->ids.emplace(entry->id, entry);
   impl_->names.emplace(box, entry);
   return box;
@@ -265,7 +265,8 @@ std::vector<Patcher::Cord> Patcher::cords() const {
     for (const h_outlet *o = e.box->b_ob.o_outlet; o; o = o->next, ++index)
       for (const detail::Connection &c : o->connections)
         if (c.to && impl_->names.count(reinterpret_cast<const h_box *>(c.to)))
-          found.emplace_back(c.serial, Cord{e.box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
+          found.emplace_back(c.serial,
+                             Cord{e.box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
   }
   std::sort(found.begin(), found.end(),
             [](const auto &a, const auto &b) { return a.first < b.first; });

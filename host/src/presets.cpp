@@ -112,7 +112,8 @@ void preset_store(Patcher &p, int slot) {
     auto *box = static_cast<h_box *>(r[0].a_w.w_obj);
     const Patcher::Impl::Entry *entry = p.impl()->entry_of(box);
     if (!entry) continue;
-    records.push_back(StoredRecord{box, entry->serial, std::vector<h_atom>(r.begin() + 1, r.end())});
+    records.push_back(
+        StoredRecord{box, entry->serial, std::vector<h_atom>(r.begin() + 1, r.end())});
   }
   slots()[slot] = std::move(records);
 }
