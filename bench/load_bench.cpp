@@ -303,7 +303,7 @@ void file_save_baseline(benchmark::State &state) {
 constexpr int kSmall = 10000;
 constexpr int kLarge = 80000;
 
-// The mean time of the 10,000-box case of each path, for the 80,000-box case to compare.
+// The fastest time of the 10,000-box case of each path, for the 80,000-box case to compare.
 std::map<std::string, double> &small_times() {
   static std::map<std::string, double> m;
   return m;
@@ -330,24 +330,23 @@ template <typename Setup, typename Part>
 void run_grown(benchmark::State &state, const std::string &path, Setup setup, Part part) {
   bench::load_number_plugin();
   const int n = static_cast<int>(state.range(0));
-  double total = 0;
-  int64_t iterations = 0;
+  // The growth compares the fastest iteration of each size: other work on a shared
+  // machine only ever adds time, and adds more of it to the longer runs.
+  double fastest = 0;
   for (auto _ : state) {
     Grown g = setup(n);
     const auto t0 = std::chrono::steady_clock::now();
     part(g);
     const double seconds = static_cast<double>(nanoseconds_since(t0)) * 1e-9;
     state.SetIterationTime(seconds);
-    total += seconds;
-    ++iterations;
+    if (fastest == 0 || seconds < fastest) fastest = seconds;
     g.patcher.reset();
   }
-  if (iterations == 0) return;
-  const double mean = total / static_cast<double>(iterations);
-  if (n == kSmall) small_times()[path] = mean;
+  if (fastest == 0) return;
+  if (n == kSmall) small_times()[path] = fastest;
   auto small = small_times().find(path);
   if (n == kLarge && small != small_times().end() && small->second > 0)
-    state.counters["per_doubling"] = std::cbrt(mean / small->second);
+    state.counters["per_doubling"] = std::cbrt(fastest / small->second);
 }
 
 // Every box holds a value and a preset of them all is stored; the recall is timed.
@@ -427,9 +426,9 @@ BENCHMARK(file_save_baseline)->Name("file/save_10000/baseline")->Unit(benchmark:
 
 // Each growth case at both sizes, with few iterations: every one builds a large patcher.
 #define GROWN(fn, name)                                                          \
-  BENCHMARK(fn)->Name(name)->Arg(kSmall)->Iterations(10)->UseManualTime()->Unit( \
+  BENCHMARK(fn)->Name(name)->Arg(kSmall)->Iterations(30)->UseManualTime()->Unit( \
       benchmark::kMillisecond);                                                  \
-  BENCHMARK(fn)->Name(name)->Arg(kLarge)->Iterations(3)->UseManualTime()->Unit(  \
+  BENCHMARK(fn)->Name(name)->Arg(kLarge)->Iterations(5)->UseManualTime()->Unit(  \
       benchmark::kMillisecond)
 GROWN(grow_preset_recall, "grow/preset_recall");
 GROWN(grow_free_in_creation_order, "grow/free_in_creation_order");

@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -66,9 +65,9 @@ struct Patcher::Impl {
   };
   Patcher *self = nullptr;
   std::list<Entry> entries;  // creation order
-  // The boxes by id (the key is the entry's own id), and each box's entry, so that a
-  // large patcher finds, adds and removes its boxes without walking them all.
-  std::unordered_map<std::string_view, std::list<Entry>::iterator> ids;
+  // The boxes by id and each box's entry, so that a large patcher finds, adds and
+  // removes its boxes without walking them all.
+  std::unordered_map<std::string, std::list<Entry>::iterator> ids;
   std::unordered_map<const h_box *, std::list<Entry>::iterator> names;
   // The note shown beside a box in pictures of the patcher, by box id (boxes without
   // one have no entry).
@@ -77,6 +76,7 @@ struct Patcher::Impl {
   int current = 1;
   h_patcher *handle = nullptr;
 
+  // The entry of BOX when it is a box of this patcher, or null.
   Entry *entry_of(const h_box *box);
   // Drops every reference the patcher and every view hold to BOX (it is going away).
   void forget(h_box *box);

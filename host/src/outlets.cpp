@@ -4,13 +4,14 @@
 // event (host::Event): nesting deeper than a cord loop allows, or more deliveries than
 // the event's budget, stops it for the rest of the event.
 //
-// Cords are kept so that making, removing and freeing cost the same in a large patcher
-// as in a small one: an index finds each cord's place in its outlet's list (in the order
-// connected, removed cords left as gaps until they outnumber the cords) and in the list
-// of cords that end at its receiver.
+// Cords are kept so that making, removing and freeing them cost the same in a large
+// patcher as in a small one. Each cord is in two lists: its outlet's connections (in the
+// order made; a removed cord leaves a gap until gaps outnumber cords) and its receiver's
+// incoming list (in no order: the last entry fills a hole). Each entry knows the other's
+// place, so a cord found in either list is removed from both at once, and a cord is found
+// by walking the shorter of the two lists.
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,61 +37,36 @@ host::Listener &program() {
   return l;
 }
 
-// One cord: from an outlet to inlet INLET of an object.
-struct CordKey {
-  const h_outlet *from;
-  const void *to;
-  int inlet;
-  bool operator==(const CordKey &) const = default;
-};
-
-struct CordKeyHash {
-  size_t operator()(const CordKey &k) const {
-    const size_t a = std::hash<const void *>()(k.from), b = std::hash<const void *>()(k.to);
-    return a ^ (b * 0x9E3779B97F4A7C15ull) ^ static_cast<size_t>(k.inlet);
-  }
-};
-
-// Where a cord is kept: its place in its outlet's connections and in its receiver's
-// incoming list.
-struct CordPlace {
-  size_t at_outlet;
-  size_t at_receiver;
-};
-
-std::unordered_map<CordKey, CordPlace, CordKeyHash> &cord_places() {
-  static auto *m = new std::unordered_map<CordKey, CordPlace, CordKeyHash>;
-  return *m;
+// The cords that end at TO (in its host record).
+std::vector<Incoming> &incoming(const void *to) {
+  return object_data(const_cast<void *>(to)).incoming;
 }
 
-// A cord that ends at an object, as its receiver knows it.
-struct Incoming {
-  h_outlet *from;
-  int inlet;
-};
-
-// For each object, the cords that end at it, in no order, so that freeing an object
-// finds them without looking at every outlet there is.
-std::unordered_map<const void *, std::vector<Incoming>> &incoming() {
-  static auto *m = new std::unordered_map<const void *, std::vector<Incoming>>;
-  return *m;
+// The place in O's connections of the cord from O to inlet INLET of TO, or npos.
+size_t find_cord(const h_outlet *o, const void *to, int inlet) {
+  const std::vector<Incoming> &in = incoming(to);
+  if (o->connections.size() - o->gaps <= in.size()) {
+    for (size_t i = 0; i < o->connections.size(); ++i)
+      if (o->connections[i].to == to && o->connections[i].inlet == inlet) return i;
+  } else {
+    for (const Incoming &c : in)
+      if (c.from == o && c.inlet == inlet) return c.at_outlet;
+  }
+  return std::string::npos;
 }
 
 // Takes the cord at PLACE out of TO's incoming list: the last entry takes its place.
 void drop_incoming(const void *to, size_t place) {
-  auto it = incoming().find(to);
-  if (it == incoming().end()) return;
-  std::vector<Incoming> &list = it->second;
+  std::vector<Incoming> &list = incoming(to);
   if (place + 1 < list.size()) {
     list[place] = list.back();
-    cord_places()[CordKey{list[place].from, to, list[place].inlet}].at_receiver = place;
+    list[place].from->connections[list[place].at_outlet].at_receiver = place;
   }
   list.pop_back();
-  if (list.empty()) incoming().erase(it);
 }
 
 // Leaves a gap at PLACE in O's connections; once gaps outnumber cords the list is closed
-// up (the cords keep their order) and the index learns their new places.
+// up (the cords keep their order) and their receivers learn their new places.
 void drop_connection(h_outlet *o, size_t place) {
   o->connections[place].to = nullptr;
   ++o->gaps;
@@ -98,11 +74,18 @@ void drop_connection(h_outlet *o, size_t place) {
   size_t kept = 0;
   for (const Connection &c : o->connections) {
     if (!c.to) continue;
-    cord_places()[CordKey{o, c.to, c.inlet}].at_outlet = kept;
+    incoming(c.to)[c.at_receiver].at_outlet = kept;
     o->connections[kept++] = c;
   }
   o->connections.resize(kept);
   o->gaps = 0;
+}
+
+// Removes the cord at PLACE in O's connections from both its lists.
+void remove_cord(h_outlet *o, size_t place) {
+  const Connection &c = o->connections[place];
+  drop_incoming(c.to, c.at_receiver);
+  drop_connection(o, place);
 }
 
 // Outlets confirmed live recently, by address, as objects.cpp does for objects: every
@@ -298,28 +281,20 @@ h_outlet *outlet_next(const h_outlet *o) {
 namespace host::detail {
 
 bool outlet_connect(h_outlet *o, void *to, int inlet) {
-  if (!o || !live_outlets().count(o) || !is_live_object(to) || inlet < 0) return false;
-  std::vector<Incoming> &receiver = incoming()[to];
-  const auto [at, added] = cord_places().try_emplace(
-      CordKey{o, to, inlet}, CordPlace{o->connections.size(), receiver.size()});
-  if (!added) {
-    if (receiver.empty()) incoming().erase(to);
-    return false;
-  }
+  if (!o || !to || inlet < 0 || find_cord(o, to, inlet) != std::string::npos) return false;
   static uint64_t last_serial = 0;
-  o->connections.push_back(Connection{static_cast<h_object *>(to), inlet, ++last_serial});
-  receiver.push_back(Incoming{o, inlet});
+  std::vector<Incoming> &in = incoming(to);
+  o->connections.push_back(
+      Connection{static_cast<h_object *>(to), inlet, ++last_serial, in.size()});
+  in.push_back(Incoming{o, inlet, o->connections.size() - 1});
   return true;
 }
 
 bool outlet_disconnect(h_outlet *o, void *to, int inlet) {
-  if (!o || !live_outlets().count(o)) return false;
-  auto it = cord_places().find(CordKey{o, to, inlet});
-  if (it == cord_places().end()) return false;
-  const CordPlace place = it->second;
-  cord_places().erase(it);
-  drop_connection(o, place.at_outlet);
-  drop_incoming(to, place.at_receiver);
+  if (!o || !to) return false;
+  const size_t place = find_cord(o, to, inlet);
+  if (place == std::string::npos) return false;
+  remove_cord(o, place);
   return true;
 }
 
@@ -347,31 +322,18 @@ int outlet_count(void *x) {
 
 void free_outlets(void *x) {
   if (!x) return;
-  // The cords that end at X.
-  if (auto it = incoming().find(x); it != incoming().end()) {
-    const std::vector<Incoming> cords = std::move(it->second);
-    incoming().erase(it);
-    for (const Incoming &c : cords) {
-      auto place = cord_places().find(CordKey{c.from, x, c.inlet});
-      if (place == cord_places().end()) continue;
-      const size_t at = place->second.at_outlet;
-      cord_places().erase(place);
-      drop_connection(c.from, at);
-    }
+  // The cords that end at X, the last first (that leaves the others in place).
+  if (static_cast<h_object *>(x)->o_host) {
+    std::vector<Incoming> &in = incoming(x);
+    while (!in.empty()) remove_cord(in.back().from, in.back().at_outlet);
   }
   auto *owner = static_cast<h_object *>(x);
   h_outlet *o = owner->o_outlet;
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
-    for (const Connection &c : o->connections) {
-      if (!c.to) continue;
-      auto place = cord_places().find(CordKey{o, c.to, c.inlet});
-      if (place == cord_places().end()) continue;
-      const size_t at = place->second.at_receiver;
-      cord_places().erase(place);
-      drop_incoming(c.to, at);
-    }
+    for (const Connection &c : o->connections)
+      if (c.to) drop_incoming(c.to, c.at_receiver);
     if (live_slot(o) == o) live_slot(o) = nullptr;
     live_outlets().erase(o);
     delete o;

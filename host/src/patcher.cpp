@@ -106,10 +106,6 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
 
   if (!made) return refuse(name_of(classname) + " could not be created");
   auto *box = static_cast<h_box *>(made);
-  if (h_boxstate *st = box_state(box)) {
-    st->patcher = impl_.get();
-    st->classname = classname;
-  }
   // The box has read what it needs from its dictionary: keeping it would cost more
   // memory than the box itself.
   dictionary_free(d);
@@ -118,6 +114,10 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
       impl_->entries.insert(impl_->entries.end(), Impl::Entry{id, box, nullptr, ++last_serial});
   impl_->ids.emplace(entry->id, entry);
   impl_->names.emplace(box, entry);
+  if (h_boxstate *st = box_state(box)) {
+    st->patcher = impl_.get();
+    st->classname = classname;
+  }
   return box;
 }
 
@@ -173,13 +173,15 @@ std::string Patcher::comment(const std::string &id) const {
 }
 
 bool Patcher::remove(const std::string &id) {
-  h_box *box = find(id);
-  if (!box) return false;
-  Impl::Entry *e = impl_->entry_of(box);
-  h_dictionary *d = e ? e->dict : nullptr;
-  if (e) e->dict = nullptr;
+  auto it = impl_->ids.find(id);
+  if (it == impl_->ids.end()) return false;
+  h_box *box = it->second->box;
+  h_dictionary *d = it->second->dict;
+  it->second->dict = nullptr;
   impl_->forget(box);
+  // The box has left the patcher: its free routine need not look for it here again.
   h_boxstate *st = box->b_state;
+  if (st) st->patcher = nullptr;
   object_free(box);
   // A class whose free routine never called jbox_free leaves its state behind.
   detail::release_orphan_state(st);
@@ -197,8 +199,8 @@ h_box *Patcher::find(const std::string &id) const {
 }
 
 const std::string *Patcher::id_of(const h_box *box) const {
-  auto it = impl_->names.find(box);
-  return it == impl_->names.end() ? nullptr : &it->second->id;
+  const Impl::Entry *e = impl_->entry_of(box);
+  return e ? &e->id : nullptr;
 }
 
 std::vector<std::pair<std::string, h_box *>> Patcher::boxes() const {
@@ -219,29 +221,35 @@ std::string cord_text(const Patcher &p, h_box *from, int outlet, h_box *to, int 
 
 }  // namespace
 
-// Checks that both ends are boxes of this patcher with such an outlet and inlet.
-static bool check_cord(Patcher &p, h_box *from, int outlet, h_box *to, int inlet,
-                       std::string &error) {
+// The outlet of a cord from outlet OUTLET of FROM to inlet INLET of TO, when both ends
+// are boxes of this patcher with such an outlet and inlet; null with a message
+// otherwise. A patcher's boxes are live, so their outlets are read without further
+// checks (this is every cord's path, and a large patcher makes many).
+static h_outlet *cord_outlet(Patcher &p, h_box *from, int outlet, h_box *to, int inlet,
+                             std::string &error) {
   const std::string *a = from ? p.id_of(from) : nullptr;
   const std::string *b = to ? p.id_of(to) : nullptr;
   if (!a || !b) {
     error = "no such box in this patcher";
-    return false;
+    return nullptr;
   }
-  if (outlet < 0 || outlet >= box_outlet_count(from)) {
+  h_outlet *o = outlet < 0 ? nullptr : from->b_ob.o_outlet;
+  for (int i = 0; o && i < outlet; ++i) o = o->next;
+  if (!o) {
     error = *a + " has no outlet " + std::to_string(outlet);
-    return false;
+    return nullptr;
   }
-  if (inlet < 0 || inlet >= box_inlet_count(to)) {
+  if (inlet != 0) {  // a box has one inlet (box_inlet_count)
     error = *b + " has no inlet " + std::to_string(inlet);
-    return false;
+    return nullptr;
   }
-  return true;
+  return o;
 }
 
 bool Patcher::connect(h_box *from, int outlet, h_box *to, int inlet, std::string &error) {
-  if (!check_cord(*this, from, outlet, to, inlet, error)) return false;
-  if (!detail::outlet_connect(detail::outlet_at(from, outlet), to, inlet)) {
+  h_outlet *o = cord_outlet(*this, from, outlet, to, inlet, error);
+  if (!o) return false;
+  if (!detail::outlet_connect(o, to, inlet)) {
     error = "cord " + cord_text(*this, from, outlet, to, inlet) + " exists";
     return false;
   }
@@ -249,8 +257,9 @@ bool Patcher::connect(h_box *from, int outlet, h_box *to, int inlet, std::string
 }
 
 bool Patcher::disconnect(h_box *from, int outlet, h_box *to, int inlet, std::string &error) {
-  if (!check_cord(*this, from, outlet, to, inlet, error)) return false;
-  if (!detail::outlet_disconnect(detail::outlet_at(from, outlet), to, inlet)) {
+  h_outlet *o = cord_outlet(*this, from, outlet, to, inlet, error);
+  if (!o) return false;
+  if (!detail::outlet_disconnect(o, to, inlet)) {
     error = "no cord " + cord_text(*this, from, outlet, to, inlet);
     return false;
   }
@@ -264,7 +273,7 @@ std::vector<Patcher::Cord> Patcher::cords() const {
     int index = 0;
     for (const h_outlet *o = e.box->b_ob.o_outlet; o; o = o->next, ++index)
       for (const detail::Connection &c : o->connections)
-        if (c.to && impl_->names.count(reinterpret_cast<const h_box *>(c.to)))
+        if (c.to && impl_->entry_of(reinterpret_cast<const h_box *>(c.to)))
           found.emplace_back(c.serial,
                              Cord{e.box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
   }
