@@ -1,9 +1,11 @@
 // The Runner's patcher commands: creating boxes (from attributes or an older argument
 // list), freeing them, patch cords, patcher files, pictures and echo.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "patcher_file.hpp"
+#include "placement.hpp"
 #include "runner.hpp"
 
 namespace boxhost {
@@ -49,7 +51,12 @@ void Runner::cmd_new(const std::vector<Word> &args) {
     dictionary_appendatoms(d, key, static_cast<int64_t>(atoms.size()), atoms.data());
   }
   std::string error;
-  if (!patcher_->create(args[0].text, classname, d, error)) throw Failure{error};
+  h_box *box = patcher_->create(args[0].text, classname, d, error);
+  if (!box) throw Failure{error};
+  const bool placed = std::any_of(entries.begin(), entries.end(), [](const auto &entry) {
+    return entry.first == common_symbols_gettable()->s_patching_rect;
+  });
+  if (!placed) place_new_box(*patcher_, box);
 }
 
 void Runner::cmd_legacy(const std::vector<Word> &args) {
@@ -92,24 +99,28 @@ void Runner::cmd_free(const std::vector<Word> &args) {
   patcher_->remove(args[0].text);
 }
 
-void Runner::cmd_connect(const std::vector<Word> &args) {
+Runner::CordArgs Runner::cord_args(const std::vector<Word> &args, const char *command) const {
   need(args, 3, 4);
-  h_box *from = box_arg(args[0]);
-  int outlet = port_arg(long_arg(args[1], "OUTLET"), "connect: OUTLET");
-  h_box *to = box_arg(args[2]);
-  int inlet = args.size() > 3 ? port_arg(long_arg(args[3], "INLET"), "connect: INLET") : 0;
+  const std::string prefix = std::string(command) + ": ";
+  CordArgs cord{};
+  cord.from = box_arg(args[0]);
+  cord.outlet = port_arg(long_arg(args[1], "OUTLET"), (prefix + "OUTLET").c_str());
+  cord.to = box_arg(args[2]);
+  if (args.size() > 3)
+    cord.inlet = port_arg(long_arg(args[3], "INLET"), (prefix + "INLET").c_str());
+  return cord;
+}
+
+void Runner::cmd_connect(const std::vector<Word> &args) {
+  const CordArgs c = cord_args(args, "connect");
   std::string error;
-  if (!patcher_->connect(from, outlet, to, inlet, error)) throw Failure{error};
+  if (!patcher_->connect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 
 void Runner::cmd_disconnect(const std::vector<Word> &args) {
-  need(args, 3, 4);
-  h_box *from = box_arg(args[0]);
-  int outlet = port_arg(long_arg(args[1], "OUTLET"), "disconnect: OUTLET");
-  h_box *to = box_arg(args[2]);
-  int inlet = args.size() > 3 ? port_arg(long_arg(args[3], "INLET"), "disconnect: INLET") : 0;
+  const CordArgs c = cord_args(args, "disconnect");
   std::string error;
-  if (!patcher_->disconnect(from, outlet, to, inlet, error)) throw Failure{error};
+  if (!patcher_->disconnect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 
 void Runner::cmd_open(const std::vector<Word> &args) {
@@ -151,6 +162,9 @@ void Runner::cmd_png(const std::vector<Word> &args) {
     return;
   }
   h_box *box = box_arg(args[0]);
+  const h_rect r = patcher_->current_view().rect(box);
+  if (!host::picture_fits(r.width, r.height, scale, error))
+    throw Failure{args[1].text + ": " + error};
   cairo_surface_t *surface = patcher_->current_view().paint_box(box, scale);
   if (!surface) throw Failure{"png: " + box_id(box) + " has nothing to paint"};
   bool ok = host::write_png(surface, args[1].text, error);

@@ -1,5 +1,9 @@
 // Reading and writing patcher files; see patcher_file.hpp. The reader checks the file's
 // shape, ids, classes and cord ends first and only then creates boxes.
+//
+// Sections: the plan of a file and its faults; atoms in the file (with the form of the
+// floats JSON has no number for); checking and building a patcher; writing a patcher's
+// JSON; reading files from the disk; writing them.
 #include "patcher_file.hpp"
 
 #include <errno.h>
@@ -11,17 +15,15 @@
 
 #include <cmath>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
 #include "atom_text.hpp"
+#include "json_reader.hpp"
 
 namespace boxhost {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct BoxPlan {
   std::string id;
@@ -48,29 +50,27 @@ std::string in_quotes(const std::string &s) {
   return "'" + s + "'";
 }
 
-// "line L, column C" of the byte at 1-based POSITION in TEXT.
-std::string position_of(const std::string &text, size_t position) {
-  size_t end = std::min(position, text.size());
-  size_t line = 1;
-  size_t column = 0;
-  for (size_t i = 0; i < end; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 0;
-    } else {
-      ++column;
-    }
-  }
-  if (column == 0) column = 1;
-  return std::to_string(line) + ":" + std::to_string(column);
+// ---- atoms in the file ------------------------------------------------------------
+
+// The file form of a float that JSON has no number for: {"float": "inf"}, {"float":
+// "-inf"} or {"float": "nan"}. An object never stood for an atom before, so it cannot be
+// taken for a symbol or a number that a file holds.
+constexpr const char *kNonFiniteKey = "float";
+
+const char *non_finite_text(double f) {
+  if (std::isnan(f)) return "nan";
+  return f > 0 ? "inf" : "-inf";
 }
 
-// nlohmann's message without its exception prefix and its own position.
-std::string parse_message(const std::string &what) {
-  size_t at = what.find("syntax error");
-  if (at != std::string::npos) return what.substr(at);
-  at = what.find("] ");
-  return at == std::string::npos ? what : what.substr(at + 2);
+double non_finite_value(const Json &value, const std::string &where) {
+  if (value.size() == 1 && value.contains(kNonFiniteKey) && value[kNonFiniteKey].is_string()) {
+    const std::string &text = value[kNonFiniteKey].get_ref<const std::string &>();
+    if (text == "inf") return HUGE_VAL;
+    if (text == "-inf") return -HUGE_VAL;
+    if (text == "nan") return std::nan("");
+  }
+  throw Fault{where + ": " + value.dump() +
+              " is none of {\"float\": \"inf\"}, {\"float\": \"-inf\"}, {\"float\": \"nan\"}"};
 }
 
 h_atom json_atom(const Json &value, const std::string &where) {
@@ -85,6 +85,8 @@ h_atom json_atom(const Json &value, const std::string &where) {
     atom_setfloat(&atom, value.get<double>());
   } else if (value.is_string()) {
     atom_setsym(&atom, gensym(value.get<std::string>().c_str()));
+  } else if (value.is_object()) {
+    atom_setfloat(&atom, non_finite_value(value, where));
   } else {
     throw Fault{where + " must hold numbers and strings only"};
   }
@@ -97,6 +99,8 @@ std::vector<h_atom> json_atoms(const Json &value, const std::string &where) {
   for (const Json &item : value) atoms.push_back(json_atom(item, where));
   return atoms;
 }
+
+// ---- checking and building a patcher -----------------------------------------------
 
 void only_keys(const Json &object, std::initializer_list<const char *> keys,
                const std::string &where) {
@@ -222,21 +226,41 @@ void build_patcher(const std::vector<BoxPlan> &boxes, const std::vector<CordPlan
   }
 }
 
-// JSON text of one atom; false for what a file cannot keep.
-bool atom_json(const h_atom &atom, std::string &text) {
+// ---- writing a patcher's JSON -------------------------------------------------------
+
+// TEXT as a JSON string; false when it is not valid UTF-8, which JSON cannot hold.
+bool json_string(const std::string &text, std::string &out) {
+  try {
+    out = Json(text).dump();
+    return true;
+  } catch (const nlohmann::json::type_error &) {
+    return false;
+  }
+}
+
+// A box id for a message about it, with each byte that is not UTF-8 shown as U+FFFD.
+std::string readable_id(const std::string &id) {
+  const std::string quoted = Json(id).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return in_quotes(quoted.substr(1, quoted.size() - 2));
+}
+
+// JSON text of one atom of box ID's attribute NAME; a Fault for what a file cannot keep.
+std::string atom_json(const h_atom &atom, const std::string &id, const char *name) {
+  auto where = [&] { return "box " + readable_id(id) + ": attribute " + in_quotes(name); };
+  std::string text;
   switch (atom.a_type) {
     case ATOM_LONG:
-      text = std::to_string(atom.a_w.w_long);
-      return true;
+      return std::to_string(atom.a_w.w_long);
     case ATOM_FLOAT:
-      if (!std::isfinite(atom.a_w.w_float)) return false;
-      text = format_float(atom.a_w.w_float);
-      return true;
+      if (std::isfinite(atom.a_w.w_float)) return format_float(atom.a_w.w_float);
+      return std::string("{\"") + kNonFiniteKey + "\": \"" + non_finite_text(atom.a_w.w_float) +
+             "\"}";
     case ATOM_SYM:
-      text = Json(atom_getsym(&atom)->s_name).dump();
-      return true;
+      if (!json_string(atom_getsym(&atom)->s_name, text))
+        throw Fault{where() + " holds text that is not valid UTF-8"};
+      return text;
     default:
-      return false;
+      throw Fault{where() + " holds " + format_atom(atom) + ", which a patcher file cannot keep"};
   }
 }
 
@@ -245,49 +269,68 @@ bool is_saved(const host::AttrInfo &info) {
   return save && !save->empty() && atom_getlong(&save->front()) != 0;
 }
 
-// The JSON text of the patcher; throws nlohmann's type_error for text that is not UTF-8.
-bool patcher_text(host::Patcher &patcher, std::string &text, std::string &error) {
+// The class a box is saved under: the one its realclass attribute names when it has one
+// (a float box switched to an integer format reopens as a number box, and a number box
+// switched to the float format as a float box), else the name it was created under.
+h_symbol *saved_class(h_box *box) {
+  static h_symbol *const realclass = gensym("realclass");
+  std::vector<h_atom> atoms;
+  std::string error;
+  if (class_attr_get(host::box_class(box), realclass) &&
+      host::get_attribute(box, realclass, atoms, error) && atoms.size() == 1 &&
+      atoms[0].a_type == ATOM_SYM &&
+      class_findbyname(common_symbols_gettable()->s_box, atoms[0].a_w.w_sym)) {
+    return atoms[0].a_w.w_sym;
+  }
+  return host::box_classname(box);
+}
+
+// The JSON text of the patcher; a Fault for what a file cannot keep.
+std::string patcher_text(host::Patcher &patcher) {
   std::ostringstream out;
+  std::string error, text;
   auto boxes = patcher.boxes();
   // Each class's saved attributes with their names as JSON keys, made once per class.
   std::map<h_class *, std::vector<std::pair<h_symbol *, std::string>>> saved;
   out << "{\n  \"boxes\": [";
   for (size_t b = 0; b < boxes.size(); ++b) {
     const auto &[id, box] = boxes[b];
-    out << (b ? ",\n" : "\n") << "    { \"id\": " << Json(id).dump() << ", \"class\": "
-        << Json(host::box_classname(box) ? host::box_classname(box)->s_name : "").dump() << ",\n"
+    auto where = [&id = id] { return "box " + readable_id(id); };
+    if (!json_string(id, text)) throw Fault{where() + ": the id is not valid UTF-8"};
+    out << (b ? ",\n" : "\n") << "    { \"id\": " << text << ", \"class\": ";
+    h_symbol *classname = saved_class(box);
+    if (!json_string(classname ? classname->s_name : "", text))
+      throw Fault{where() + ": the class name is not valid UTF-8"};
+    out << text << ",\n"
         << "      \"attributes\": {";
     bool first = true;
     h_class *cls = host::box_class(box);
     auto found = saved.find(cls);
     if (found == saved.end()) {
       std::vector<std::pair<h_symbol *, std::string>> names;
-      for (const host::AttrInfo &info : host::class_attributes(cls))
-        if (is_saved(info)) names.emplace_back(info.name, Json(info.name->s_name).dump());
+      for (const host::AttrInfo &info : host::class_attributes(cls)) {
+        if (!is_saved(info)) continue;
+        if (!json_string(info.name->s_name, text))
+          throw Fault{where() + ": an attribute name is not valid UTF-8"};
+        names.emplace_back(info.name, text);
+      }
       found = saved.emplace(cls, std::move(names)).first;
     }
     for (const auto &[name, key] : found->second) {
       std::vector<h_atom> atoms;
-      if (!host::get_attribute(box, name, atoms, error)) {
-        error = "box '" + id + "': " + error;
-        return false;
-      }
+      if (!host::get_attribute(box, name, atoms, error)) throw Fault{where() + ": " + error};
       out << (first ? "\n" : ",\n") << "        " << key << ": [";
       first = false;
-      for (size_t i = 0; i < atoms.size(); ++i) {
-        std::string item;
-        if (!atom_json(atoms[i], item)) {
-          error = "box '" + id + "': attribute " + name->s_name + " holds " +
-                  format_atom(atoms[i]) + ", which a patcher file cannot keep";
-          return false;
-        }
-        out << (i ? ", " : "") << item;
-      }
+      for (size_t i = 0; i < atoms.size(); ++i)
+        out << (i ? ", " : "") << atom_json(atoms[i], id, name->s_name);
       out << "]";
     }
     out << (first ? "}" : "\n      }");
     const std::string comment = patcher.comment(id);
-    if (!comment.empty()) out << ",\n      \"comment\": " << Json(comment).dump();
+    if (!comment.empty()) {
+      if (!json_string(comment, text)) throw Fault{where() + ": the comment is not valid UTF-8"};
+      out << ",\n      \"comment\": " << text;
+    }
     out << " }";
   }
   out << (boxes.empty() ? "],\n" : "\n  ],\n") << "  \"lines\": [";
@@ -296,12 +339,12 @@ bool patcher_text(host::Patcher &patcher, std::string &text, std::string &error)
     const host::Patcher::Cord &c = cords[i];
     const std::string *from = patcher.id_of(c.from), *to = patcher.id_of(c.to);
     if (!from || !to) continue;
+    // Both ends' ids were written with their boxes above, so they are valid UTF-8.
     out << (i ? ",\n" : "\n") << "    { \"from\": [" << Json(*from).dump() << ", " << c.outlet
         << "], \"to\": [" << Json(*to).dump() << ", " << c.inlet << "] }";
   }
   out << (cords.empty() ? "]\n}\n" : "\n  ]\n}\n");
-  text = out.str();
-  return true;
+  return out.str();
 }
 
 }  // namespace
@@ -331,16 +374,7 @@ bool check_box_id(const std::string &id, std::string &error) {
 bool load_patcher(const std::string &text, const std::string &name, host::Patcher &into,
                   std::string &error) {
   Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const nlohmann::json::parse_error &e) {
-    error = name + ":" + position_of(text, e.byte) + ": " + parse_message(e.what());
-    return false;
-  } catch (const nlohmann::json::exception &e) {
-    // A number too large for a double (1e400) is refused without a position.
-    error = name + ": " + parse_message(e.what());
-    return false;
-  }
+  if (!parse_json_strictly(text, name, root, error)) return false;
   std::vector<BoxPlan> boxes;
   std::vector<CordPlan> cords;
   try {
@@ -353,41 +387,82 @@ bool load_patcher(const std::string &text, const std::string &name, host::Patche
   return true;
 }
 
-bool read_text_file(const std::string &path, std::string &text, std::string &error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": cannot read: " + strerror(errno);
-    return false;
-  }
+// ---- reading files from the disk ----------------------------------------------------
+
+namespace {
+
+// Reads FD to its end into TEXT, failing once it holds more than LIMIT bytes. 0, or the
+// error number.
+int read_all(int fd, std::string &text, uint64_t limit) {
   text.clear();
   char buf[65536];
   while (true) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      // A folder opens but does not read: EISDIR lands here.
-      error = path + ": cannot read: " + strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
+    // A folder opens but does not read: EISDIR lands here.
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (text.size() + static_cast<size_t>(n) > limit) return EFBIG;
     text.append(buf, static_cast<size_t>(n));
   }
-  close(fd);
-  return true;
+}
+
+std::string size_limit_text() {
+  return "the file is larger than the limit of " + std::to_string(kMaxPatcherFileBytes >> 30) +
+         " GiB";
+}
+
+}  // namespace
+
+bool read_text_file(const std::string &path, std::string &text, std::string &error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int e = fd < 0 ? errno : read_all(fd, text, UINT64_MAX);
+  if (fd >= 0) close(fd);
+  if (e == 0) return true;
+  error = path + ": cannot read: " + strerror(e);
+  return false;
 }
 
 bool read_patcher_file(const std::string &path, host::Patcher &into, std::string &error) {
+  auto fail = [&](const std::string &reason) {
+    error = path + ": cannot read: " + reason;
+    return false;
+  };
+  // What is not a regular file is refused before it is opened: a FIFO would block the
+  // open, a device may read without end.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return fail(strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail(strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  if (st.st_size > kMaxPatcherFileBytes) return fail(size_limit_text());
+  // The file may have been replaced since; O_NONBLOCK keeps a FIFO put in its place from
+  // blocking the open, and the status of what was opened is checked again.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(strerror(errno));
   std::string text;
-  if (!read_text_file(path, text, error)) return false;
+  int e = 0;
+  if (fstat(fd, &st) != 0) {
+    e = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return fail("not a regular file");
+  } else {
+    e = read_all(fd, text, static_cast<uint64_t>(kMaxPatcherFileBytes));
+  }
+  close(fd);
+  if (e == EFBIG) return fail(size_limit_text());
+  if (e != 0) return fail(strerror(e));
   return load_patcher(text, path, into, error);
 }
 
+// ---- writing files -------------------------------------------------------------------
+
 bool patcher_json(host::Patcher &patcher, std::string &text, std::string &error) {
   try {
-    return patcher_text(patcher, text, error);
-  } catch (const nlohmann::json::exception &) {
-    error = "a box id or attribute holds text that is not valid UTF-8";
+    text = patcher_text(patcher);
+    return true;
+  } catch (const Fault &fault) {
+    error = fault.message;
     return false;
   }
 }
@@ -399,37 +474,6 @@ bool write_patcher_file(host::Patcher &patcher, const std::string &path, std::st
     return false;
   }
   return write_file_atomically(path, text, error);
-}
-
-bool write_file_atomically(const std::string &path, const std::string &text, std::string &error) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = path + ": cannot write: " + strerror(errno);
-    return false;
-  }
-  // mkstemp makes the file private; give it the mode a new file would get.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = path + ": cannot write: " + strerror(errno);
-      close(fd);
-      unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot write: " + strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace boxhost

@@ -3,6 +3,8 @@
 // so that a bad option or an unreadable file stops boxhost before any command.
 #include "program.hpp"
 
+#include <errno.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "history.hpp"
 #include "patcher_file.hpp"
+#include "repl.hpp"
 #include "runner.hpp"
+#include "shortcuts.hpp"
 #include "window.hpp"
 
 namespace boxhost {
@@ -133,28 +138,46 @@ std::string locale_dir() {
   return host::default_locale_dir();
 }
 
+// Standard input as a script, or typed at the prompt when it is a terminal.
+bool read_stdin(Runner &runner, std::istream &in, bool in_is_terminal) {
+  if (!in_is_terminal) return runner.run_stream(in, "<stdin>");
+  History history;
+  return run_prompt(runner, history);
+}
+
 }  // namespace
 
-const char *usage_text() {
-  return "usage: boxhost [OPTIONS] [SCRIPT ...]\n"
-         "\n"
-         "Loads box plug-ins, builds a patcher of boxes and patch cords, runs commands on\n"
-         "it from scripts, prints what the boxes send, and renders the patcher to PNG.\n"
-         "With no SCRIPT and no -e, commands are read from standard input.\n"
-         "\n"
-         "  SCRIPT           a file of commands, run in order; - reads standard input\n"
-         "  -e COMMAND       run one command (repeatable, in order with the scripts)\n"
-         "  --plugin PATH    load this plug-in as well (repeatable)\n"
-         "  --lang CODE      the language of localised texts: en (default) or de\n"
-         "  --open FILE      open a patcher file before the scripts run\n"
-         "  --png FILE       after the scripts, render the whole patcher to FILE\n"
-         "  --window         after the scripts, open the interactive window\n"
-         "  --help           show this text\n"
-         "  --version        show the version\n"
-         "\n"
-         "Exit status: 0 when every command succeeded, 1 when one failed, 2 for bad\n"
-         "options, a plug-in that cannot be loaded or a file that cannot be read.\n"
-         "The command 'help' lists the commands.\n";
+std::string usage_text() {
+  std::string text =
+      "usage: boxhost [OPTIONS] [SCRIPT ...]\n"
+      "\n"
+      "Loads box plug-ins, builds a patcher of boxes and patch cords, runs commands on\n"
+      "it from scripts, prints what the boxes send, and renders the patcher to PNG.\n"
+      "With no SCRIPT and no -e, commands are read from standard input: typed at a\n"
+      "prompt on a terminal (line editing, history, Tab completes; quit, exit or\n"
+      "Ctrl-D ends it), or as a script. With --window, a terminal is left alone and\n"
+      "the window opens at once.\n"
+      "\n"
+      "  SCRIPT           a file of commands, run in order; - reads standard input\n"
+      "  -e COMMAND       run one command (repeatable, in order with the scripts)\n"
+      "  --plugin PATH    load this plug-in as well (repeatable)\n"
+      "  --lang CODE      the language of localised texts: en (default) or de\n"
+      "  --open FILE      open a patcher file before the scripts run\n"
+      "  --png FILE       after the scripts, render the whole patcher to FILE\n"
+      "  --window         after the scripts, open the interactive window\n"
+      "  --help           show this text\n"
+      "  --version        show the version\n"
+      "\n"
+      "Exit status: 0 when every command succeeded, 1 when one failed, 2 for bad\n"
+      "options, a plug-in that cannot be loaded or a file that cannot be read.\n"
+      "The command 'help' lists the commands.\n"
+      "\n"
+      "In the window, typed commands go to its console (Ctrl+R shows or hides it):\n";
+  text += shortcuts_help();
+  text +=
+      "  Wheel            Scroll (Shift: sideways; Ctrl: zoom about the pointer)\n"
+      "  Arrow keys       Scroll, while no box has the keyboard\n";
+  return text;
 }
 
 int run_program(int argc, const char *const *argv, std::istream &in, std::ostream &out,
@@ -166,15 +189,18 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
     err << "boxhost: " << bad.message << "\nTry 'boxhost --help'.\n";
     return 2;
   }
-  if (options.help) {
-    out << usage_text();
+  if (options.help || options.version) {
+    errno = 0;
+    if (options.help) {
+      out << usage_text();
+    } else {
+      out << "boxhost " << BOXHOST_VERSION << "\n";
+    }
     out.flush();
-    return 0;
-  }
-  if (options.version) {
-    out << "boxhost " << BOXHOST_VERSION << "\n";
-    out.flush();
-    return 0;
+    if (out) return 0;
+    err << "boxhost: cannot write standard output: "
+        << (errno != 0 ? strerror(errno) : "write error") << "\n";
+    return 1;
   }
 
   host::init();
@@ -196,7 +222,10 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
       return 2;
     }
   }
-  bool use_stdin = options.sources.empty();
+  // Standard input is a script when named; unnamed, it is one only when nothing else
+  // is, and with the window only when it is not a terminal (which the window leaves
+  // alone, so that it opens at once).
+  const bool use_stdin = options.sources.empty() && !(options.window && in_is_terminal);
   for (Source &source : options.sources) {
     if (source.kind != Source::kFile) continue;
     if (!read_text_file(source.text, source.content, error)) {
@@ -212,6 +241,7 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
   }
   bool ok = true;
   for (const Source &source : options.sources) {
+    if (runner.output_lost()) break;
     if (source.kind == Source::kCommand) {
       runner.set_location("-e", source.number);
       ok = runner.run_line(source.text) && ok;
@@ -219,28 +249,19 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
       std::istringstream lines(source.content);
       ok = runner.run_stream(lines, source.text) && ok;
     } else {
-      ok = runner.run_stream(in, "<stdin>", in_is_terminal ? "boxhost> " : nullptr) && ok;
+      ok = read_stdin(runner, in, in_is_terminal) && ok;
     }
   }
-  if (use_stdin) {
-    ok = runner.run_stream(in, "<stdin>", in_is_terminal ? "boxhost> " : nullptr) && ok;
-  }
+  if (use_stdin && !runner.output_lost()) ok = read_stdin(runner, in, in_is_terminal) && ok;
+  if (runner.output_lost()) return 1;
   if (!options.png.empty() && !runner.write_picture(options.png, 1, error)) {
     err << "boxhost: --png: " << error << "\n";
     ok = false;
   }
-  if (options.window) {
-    WindowOptions window;
-    window.file = runner.patcher_path();
-    window.save = [&runner, &window](std::string &message) {
-      if (window.file.empty()) {
-        message = "no patcher file was opened";
-        return false;
-      }
-      return runner.save_file(window.file, message);
-    };
-    window.outlet_hook = &runner.outlet_hook;
-    if (run_window(runner.patcher(), window, err) != 0) ok = false;
+  if (options.window && run_window(runner, WindowOptions{}, err) != 0) ok = false;
+  if (runner.output_lost()) {
+    runner.report_lost_output();
+    ok = false;
   }
   return ok ? 0 : 1;
 }

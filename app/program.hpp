@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace boxhost {
 
@@ -15,6 +16,6 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
                 std::ostream &err, bool in_is_terminal);
 
 // The help text of --help.
-const char *usage_text();
+std::string usage_text();
 
 }  // namespace boxhost

@@ -3,6 +3,9 @@
 // readers the commands share. The commands themselves live in commands_*.cpp.
 #include "runner.hpp"
 
+#include <errno.h>
+#include <string.h>
+
 #include <climits>
 #include <cmath>
 
@@ -78,7 +81,6 @@ void Runner::install_listener() {
         id + "." + std::to_string(index) + ": " + format_symbol(selector ? selector->s_name : "");
     if (ac > 0 && av) line += " " + format_atoms(av, static_cast<size_t>(ac));
     print(line);
-    if (outlet_hook) outlet_hook(line);
   };
   auto event = [this](h_box *box, const std::string &what) {
     if (!watched_.count(box)) return;
@@ -93,14 +95,19 @@ void Runner::install_listener() {
   host::set_listener(std::move(listener));
 }
 
-void Runner::print(const std::string &line) {
+void Runner::print(const std::string &line, Channel channel) {
+  errno = 0;
   out_ << line << '\n';
   out_.flush();
+  if (!out_ && output_error_.empty()) output_error_ = errno != 0 ? strerror(errno) : "write error";
+  if (tap) tap(channel, line);
 }
 
 void Runner::report(const std::string &message) {
-  err_ << "boxhost: " << file_ << ":" << line_ << ": " << message << '\n';
+  const std::string line = "boxhost: " + file_ + ":" + std::to_string(line_) + ": " + message;
+  err_ << line << '\n';
   err_.flush();
+  if (tap) tap(Channel::kError, line);
 }
 
 void Runner::set_location(const std::string &file, int64_t line) {
@@ -109,6 +116,30 @@ void Runner::set_location(const std::string &file, int64_t line) {
 }
 
 bool Runner::run_line(std::string_view line) {
+  const bool ok = run_command(line);
+  // What a command printed is its result: when it cannot be written, the command failed,
+  // and nothing after it can show anything either (run_stream and the program stop).
+  if (output_lost() && !output_reported_) {
+    report("cannot write standard output: " + output_error_);
+    output_reported_ = true;
+    return false;
+  }
+  return ok;
+}
+
+void Runner::report_lost_output() {
+  if (!output_lost() || output_reported_) return;
+  err_ << "boxhost: cannot write standard output: " << output_error_ << '\n';
+  err_.flush();
+  output_reported_ = true;
+}
+
+bool Runner::run_command(std::string_view line) {
+  // Names and symbols end at a NUL byte, so a word holding one would be cut short.
+  if (line.find('\0') != std::string_view::npos) {
+    report("the line holds a NUL byte");
+    return false;
+  }
   std::vector<Word> words;
   std::string error;
   if (!host::split_words(std::string(line), words, error)) {
@@ -150,7 +181,7 @@ bool Runner::run_stream(std::istream &in, const std::string &name, const char *p
   bool ok = true;
   int64_t number = 0;
   std::string line;
-  while (true) {
+  while (!output_lost()) {
     if (prompt) {
       err_ << prompt;
       err_.flush();
@@ -185,7 +216,13 @@ bool Runner::save_file(const std::string &path, std::string &error) {
 }
 
 bool Runner::write_picture(const std::string &path, double scale, std::string &error) {
-  cairo_surface_t *surface = patcher_->current_view().paint_patcher(scale);
+  host::View &view = patcher_->current_view();
+  const h_rect extent = view.patcher_extent();
+  if (!host::picture_fits(extent.width, extent.height, scale, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  cairo_surface_t *surface = view.paint_patcher(scale);
   if (!surface) {
     error = path + ": nothing to paint";
     return false;

@@ -38,7 +38,8 @@ class Runner {
   Runner &operator=(const Runner &) = delete;
 
   // Runs one command line. Blank lines and comments succeed. A failure is reported as
-  // "boxhost: FILE:LINE: MESSAGE" with the current location.
+  // "boxhost: FILE:LINE: MESSAGE" with the current location. A line with a NUL byte is
+  // refused, and so is the line during which the output could no longer be written.
   bool run_line(std::string_view line);
   // Runs every line of IN, named NAME in error reports. With a PROMPT, it is written to
   // the error stream before each line (the interactive terminal). False when any
@@ -55,8 +56,12 @@ class Runner {
   // Renders the whole patcher to a PNG file.
   bool write_picture(const std::string &path, double scale, std::string &error);
 
-  // Called with each outlet line after it is printed (the window's strip listens).
-  std::function<void(const std::string &line)> outlet_hook;
+  // Where a printed line went: standard output, standard error, or standard output as
+  // the echo of a command typed in the window's console.
+  enum class Channel { kOutput, kError, kEcho };
+  // Called with each line after it is printed, without the newline (the window's
+  // console listens).
+  std::function<void(Channel channel, const std::string &line)> tap;
 
   host::Patcher &patcher() { return *patcher_; }
   // The file the patcher was last opened from or saved to (empty when none).
@@ -65,7 +70,13 @@ class Runner {
   // Reports MESSAGE as an error at the current location.
   void report(const std::string &message);
   // Prints one line on the output stream and flushes it.
-  void print(const std::string &line);
+  void print(const std::string &line, Channel channel = Channel::kOutput);
+  // Whether the output stream failed (standard output is a full disk, a closed pipe...):
+  // nothing more can be shown, so no more lines should run.
+  bool output_lost() const { return !output_error_.empty(); }
+  // Reports a failure of the output stream that no line has reported (outlet messages
+  // printed while the window ran), without a location.
+  void report_lost_output();
 
   // One entry of the command table.
   struct Command {
@@ -86,12 +97,21 @@ class Runner {
   h_attr *attr_arg(h_box *box, const Word &word) const;
   void need(const std::vector<Word> &args, size_t min, size_t max) const;
   std::string box_id(h_box *box) const;
+  // The cord that COMMAND's arguments ID OUTLET ID2 [INLET] name.
+  struct CordArgs {
+    h_box *from;
+    int outlet;
+    h_box *to;
+    int inlet;
+  };
+  CordArgs cord_args(const std::vector<Word> &args, const char *command) const;
 
   // Direct (host-called) methods of a box, null when the class lacks them.
   h_method direct_method(h_box *box, const char *name) const;
 
   void forget_box(h_box *box);
   void install_listener();
+  bool run_command(std::string_view line);
 
   // The commands, one per line of the command table.
   void cmd_new(const std::vector<Word> &args);
@@ -147,6 +167,9 @@ class Runner {
   int64_t line_ = 0;
   // The command running, for messages of the argument readers.
   const char *command_ = "";
+  // Why the output stream failed (empty while it works), and whether that was reported.
+  std::string output_error_;
+  bool output_reported_ = false;
 };
 
 }  // namespace boxhost

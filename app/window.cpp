@@ -1,49 +1,47 @@
-// The interactive window of boxhost: an SDL2 window over the patcher's current view.
-// Each frame is painted by the host into a Cairo image and copied to the window; the
-// latest outlet lines are drawn in a strip at the bottom. Mouse and keyboard events
-// become the view's gestures, focus changes and keystrokes.
+// The interactive window: SDL2 makes the window and its software renderer, Dear ImGui
+// lays out the menu bar, the canvas and the console, and the event loop sleeps until
+// something happens (an event, a deferred task, a redraw request).
 //
-// Sections: geometry (window, device and patcher pixels), the strip, painting, input
-// (mouse gestures, keys), the loop.
+// Sections: set-up (video, fonts, style), the window (size and place, the frame, the
+// menus and dialogs), commands (shortcuts, save, zoom), events, the loop.
 #include "window.hpp"
 
 #include <SDL.h>
-#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <imgui_freetype.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <string>
-#include <utility>
+
+#include "canvas.hpp"
+#include "completion.hpp"
+#include "console.hpp"
+#include "history.hpp"
+#include "repl.hpp"
+#include "runner.hpp"
+#include "shortcuts.hpp"
+
+namespace boxhost {
 
 namespace {
 
-// ---- Geometry ---------------------------------------------------------------------
-// Three kinds of pixel meet here: window coordinates (what SDL reports mouse events
-// in), device pixels (what is drawn into) and patcher pixels (box rectangles). On a
-// HiDPI display a window coordinate covers several device pixels; the scale override
-// magnifies the patcher further.
+// ---- Set-up --------------------------------------------------------------------------
 
-constexpr double kStripLineHeight = 16;  // patcher pixels per strip line
-constexpr double kStripPadding = 4;
-constexpr double kFontSize = 12;
-constexpr int kMinWidth = 320;  // patcher pixels of the first window size
-constexpr int kMinHeight = 160;
-constexpr double kContentMargin = 20;
-constexpr uint32_t kIdleRedrawMs = 100;  // repaint at least this often (deferred tasks)
-
-struct Geometry {
-  int window_w = 0, window_h = 0;  // window coordinates
-  int device_w = 0, device_h = 0;  // pixels of the frame
-  double scale = 1;                // device pixels per patcher pixel
-  double per_window = 1;           // patcher pixels per window coordinate
-
-  double width() const { return device_w / scale; }  // patcher pixels
-  double height() const { return device_h / scale; }
-};
+constexpr float kUiFontSize = 14;  // window coordinates at scale 1
+constexpr float kMonoFontSize = 13;
+constexpr float kConsoleHeight = 190;  // the console panel's first height
+constexpr float kSplitter = 5;         // the bar between canvas and console
+constexpr float kMinCanvas = 60;
+constexpr float kMinConsole = 80;
+constexpr int kMinWidth = 480, kMinHeight = 320;  // the smallest first window
 
 // The device scale asked for: the options', else $BOXHOST_WINDOW_SCALE, else 0 (the
 // display's own).
@@ -55,106 +53,6 @@ double wanted_scale(const WindowOptions &opts) {
   const double s = std::strtod(env, &end);
   return *end == 0 && s >= 0.25 && s <= 8 ? s : 0;
 }
-
-double strip_height(int lines) {
-  return 2 * kStripPadding + lines * kStripLineHeight;
-}
-
-// The bottom-right corner of everything in the view, so that the first window shows
-// every box.
-h_point content_extent(host::Patcher &patcher) {
-  h_point extent = {0, 0};
-  host::View &view = patcher.current_view();
-  for (const auto &[id, box] : patcher.boxes()) {
-    const h_rect r = view.rect(box);
-    extent.x = std::max(extent.x, r.x + r.width);
-    extent.y = std::max(extent.y, r.y + r.height);
-  }
-  return extent;
-}
-
-int clamp_to_int(double v, int lo, int hi) {
-  if (!(v >= lo)) return lo;  // also NaN
-  if (v >= hi) return hi;
-  return static_cast<int>(v);
-}
-
-// ---- The strip ----------------------------------------------------------------------
-
-// Cairo's text calls need valid UTF-8; outlet lines carry whatever bytes the symbols
-// held, so every byte that does not start a well-formed sequence becomes '?'.
-std::string valid_utf8(const std::string &s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    // Sequence length and the least code point that needs it (shorter forms are
-    // overlong and refused).
-    size_t n = 0;
-    uint32_t min = 0;
-    if (c < 0x80) {
-      n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 2;
-      min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 3;
-      min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 4;
-      min = 0x10000;
-    }
-    bool ok = n > 0 && i + n <= s.size();
-    uint32_t cp = 0;
-    if (ok) cp = n == 1 ? c : (c & (0x3Fu >> (n - 1)));
-    for (size_t k = 1; ok && k < n; k++) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    if (ok && n > 1) ok = cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (ok && c >= 0x20 && c != 0x7F) {
-      out.append(s, i, n);
-      i += n;
-    } else {
-      out.push_back(c < 0x80 ? ' ' : '?');  // control characters show as blanks
-      i += ok ? n : 1;
-    }
-  }
-  return out;
-}
-
-// The latest lines, oldest first.
-class Strip {
- public:
-  explicit Strip(int lines) : lines_(std::clamp(lines, 1, 50)) {}
-  void add(const std::string &line) {
-    text_.push_back(valid_utf8(line));
-    while (text_.size() > static_cast<size_t>(lines_)) text_.pop_front();
-  }
-  int lines() const { return lines_; }
-  const std::deque<std::string> &text() const { return text_; }
-
- private:
-  int lines_;
-  std::deque<std::string> text_;
-};
-
-// ---- SDL resources --------------------------------------------------------------------
-
-struct SdlDeleter {
-  void operator()(SDL_Window *w) const { SDL_DestroyWindow(w); }
-  void operator()(SDL_Renderer *r) const { SDL_DestroyRenderer(r); }
-  void operator()(SDL_Texture *t) const { SDL_DestroyTexture(t); }
-};
-struct CairoDeleter {
-  void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
-};
-using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
 
 // SDL's video around the window's life. SDL falls back on drivers that show nothing
 // ("offscreen", "dummy") when there is no display; a window there would wait for a
@@ -183,6 +81,8 @@ class SdlVideo {
   ~SdlVideo() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  SdlVideo(const SdlVideo &) = delete;
+  SdlVideo &operator=(const SdlVideo &) = delete;
   bool ok() const {
     return error_.empty();
   }
@@ -195,383 +95,620 @@ class SdlVideo {
   std::string error_;
 };
 
-// Installs the window's handler in boxhost's outlet hook and removes it again.
-class HookGuard {
- public:
-  HookGuard(OutletHook *hook, OutletHook handler) : hook_(hook) {
-    if (hook_) *hook_ = std::move(handler);
+// The file of the installed font that best matches FAMILY, or empty.
+std::string font_file(const char *family) {
+  std::string path;
+  FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(family));
+  if (!pattern) return path;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern *match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8 *file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+      path = reinterpret_cast<const char *>(file);
+    FcPatternDestroy(match);
   }
-  ~HookGuard() {
-    if (hook_) *hook_ = nullptr;
-  }
-  HookGuard(const HookGuard &) = delete;
-  HookGuard &operator=(const HookGuard &) = delete;
+  FcPatternDestroy(pattern);
+  return path;
+}
 
- private:
-  OutletHook *hook_;
+// The fonts of the window: the boxes' own family for the menus, its monospaced sibling
+// for the console. Glyphs are made by FreeType at device size, so that text is crisp at
+// any display scale.
+struct Fonts {
+  ImFont *ui = nullptr;
+  ImFont *mono = nullptr;
 };
 
-int64_t host_mods(SDL_Keymod m) {
-  int64_t mods = 0;
-  if (m & KMOD_GUI) mods |= MOD_CMD;
-  if (m & KMOD_SHIFT) mods |= MOD_SHIFT;
-  if (m & KMOD_CTRL) mods |= MOD_CTRL;
-  if (m & KMOD_ALT) mods |= MOD_ALT;
-  return mods;
-}
-
-// The host's key code for the keys that are not typed text (their character is 0, as
-// in boxhost's `key` command); 0 for every other key.
-int32_t host_key(SDL_Keycode k) {
-  static const std::pair<SDL_Keycode, int32_t> table[] = {
-      {SDLK_ESCAPE, KEY_ESC},       {SDLK_RETURN, KEY_RETURN},       {SDLK_KP_ENTER, KEY_RETURN},
-      {SDLK_TAB, KEY_TAB},          {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_DELETE, KEY_DELETE},
-      {SDLK_UP, KEY_UPARROW},       {SDLK_DOWN, KEY_DOWNARROW},      {SDLK_LEFT, KEY_LEFTARROW},
-      {SDLK_RIGHT, KEY_RIGHTARROW}, {SDLK_HOME, KEY_HOME},           {SDLK_END, KEY_END},
+Fonts load_fonts(double device_scale, double display) {
+  ImGuiIO &io = ImGui::GetIO();
+  // Latin, general punctuation (the ellipsis, dashes), arrows, maths and shapes.
+  static const ImWchar ranges[] = {0x0020, 0x024F, 0x2000, 0x206F, 0x2190, 0x21FF,
+                                   0x2200, 0x22FF, 0x25A0, 0x25FF, 0};
+  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+  Fonts fonts;
+  const auto add = [&](const char *family, float size) -> ImFont * {
+    const std::string file = font_file(family);
+    if (file.empty()) return nullptr;
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.PixelSnapH = true;
+    return io.Fonts->AddFontFromFileTTF(file.c_str(), static_cast<float>(size * device_scale),
+                                        &config, ranges);
   };
-  for (const auto &[sdl, code] : table) {
-    if (sdl == k) return code;
+  fonts.ui = add("DejaVu Sans", kUiFontSize);
+  fonts.mono = add("DejaVu Sans Mono", kMonoFontSize);
+  if (!fonts.ui) {
+    ImFontConfig config;
+    config.SizePixels = static_cast<float>(13 * device_scale);
+    fonts.ui = io.Fonts->AddFontDefault(&config);
   }
-  return 0;
+  if (!fonts.mono) fonts.mono = fonts.ui;
+  // Glyphs are made for device pixels; layout is in window coordinates.
+  io.FontGlobalScale = static_cast<float>(1 / display);
+  return fonts;
 }
 
-// Decodes the next code point of the UTF-8 text SDL delivers (SDL hands over only
-// well-formed text); 0 at the end.
-int32_t next_code_point(const char *&p) {
-  const auto c = static_cast<unsigned char>(*p);
-  if (c == 0) return 0;
-  int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
-  uint32_t cp = n == 0 ? c : (c & (0x3Fu >> n));
-  p++;
-  for (; n > 0 && (static_cast<unsigned char>(*p) & 0xC0) == 0x80; n--, p++) {
-    cp = (cp << 6) | (static_cast<unsigned char>(*p) & 0x3Fu);
-  }
-  return static_cast<int32_t>(cp);
+// A light theme that sits with the patcher's own colours: soft grey chrome, white
+// fields, one blue accent, rounded controls.
+void set_style(float ui_scale) {
+  ImGui::StyleColorsLight();
+  ImGuiStyle &s = ImGui::GetStyle();
+  s.WindowRounding = 0;
+  s.ChildRounding = 0;
+  s.FrameRounding = 4;
+  s.PopupRounding = 5;
+  s.GrabRounding = 4;
+  s.ScrollbarRounding = 6;
+  s.ScrollbarSize = 13;
+  s.WindowBorderSize = 1;
+  s.ChildBorderSize = 1;
+  s.PopupBorderSize = 1;
+  s.FrameBorderSize = 1;
+  s.WindowPadding = ImVec2(10, 8);
+  s.FramePadding = ImVec2(7, 4);
+  s.ItemSpacing = ImVec2(8, 6);
+  s.WindowTitleAlign = ImVec2(0.5f, 0.5f);
+  // Thin lines as plain triangles: SDL's software renderer draws the textured kind a
+  // pixel too thick along half their length.
+  s.AntiAliasedLinesUseTex = false;
+  ImVec4 *c = s.Colors;
+  const ImVec4 accent(0.16f, 0.47f, 0.92f, 1);
+  c[ImGuiCol_Text] = ImVec4(0.13f, 0.14f, 0.16f, 1);
+  c[ImGuiCol_TextDisabled] = ImVec4(0.47f, 0.48f, 0.51f, 1);
+  c[ImGuiCol_WindowBg] = ImVec4(0.965f, 0.965f, 0.96f, 1);
+  c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
+  c[ImGuiCol_PopupBg] = ImVec4(0.99f, 0.99f, 0.99f, 1);
+  c[ImGuiCol_MenuBarBg] = ImVec4(0.925f, 0.925f, 0.92f, 1);
+  c[ImGuiCol_Border] = ImVec4(0.76f, 0.76f, 0.78f, 1);
+  c[ImGuiCol_FrameBg] = ImVec4(1, 1, 1, 1);
+  c[ImGuiCol_FrameBgHovered] = ImVec4(0.98f, 0.99f, 1, 1);
+  c[ImGuiCol_FrameBgActive] = ImVec4(1, 1, 1, 1);
+  c[ImGuiCol_TitleBg] = c[ImGuiCol_MenuBarBg];
+  c[ImGuiCol_TitleBgActive] = ImVec4(0.88f, 0.89f, 0.91f, 1);
+  c[ImGuiCol_Button] = ImVec4(0.90f, 0.90f, 0.91f, 1);
+  c[ImGuiCol_ButtonHovered] = ImVec4(0.84f, 0.88f, 0.96f, 1);
+  c[ImGuiCol_ButtonActive] = ImVec4(0.74f, 0.82f, 0.95f, 1);
+  c[ImGuiCol_Header] = ImVec4(0.84f, 0.88f, 0.96f, 1);
+  c[ImGuiCol_HeaderHovered] = ImVec4(0.80f, 0.86f, 0.97f, 1);
+  c[ImGuiCol_HeaderActive] = ImVec4(0.72f, 0.81f, 0.96f, 1);
+  c[ImGuiCol_CheckMark] = accent;
+  c[ImGuiCol_Separator] = c[ImGuiCol_Border];
+  c[ImGuiCol_SeparatorHovered] = accent;
+  c[ImGuiCol_SeparatorActive] = accent;
+  c[ImGuiCol_ScrollbarBg] = ImVec4(0, 0, 0, 0.03f);
+  c[ImGuiCol_ScrollbarGrab] = ImVec4(0.70f, 0.71f, 0.73f, 1);
+  c[ImGuiCol_ScrollbarGrabHovered] = ImVec4(0.58f, 0.59f, 0.62f, 1);
+  c[ImGuiCol_ScrollbarGrabActive] = ImVec4(0.48f, 0.49f, 0.52f, 1);
+  c[ImGuiCol_TextSelectedBg] = ImVec4(0.16f, 0.47f, 0.92f, 0.25f);
+  c[ImGuiCol_NavHighlight] = accent;
+  c[ImGuiCol_ModalWindowDimBg] = ImVec4(0.2f, 0.2f, 0.2f, 0.25f);
+  s.ScaleAllSizes(ui_scale);
 }
 
-// ---- The window -------------------------------------------------------------------------
+// Installs a handler in the runner's tap and removes it again.
+class TapGuard {
+ public:
+  TapGuard(Runner &runner, decltype(Runner::tap) handler) : runner_(runner) {
+    runner_.tap = std::move(handler);
+  }
+  ~TapGuard() { runner_.tap = nullptr; }
+  TapGuard(const TapGuard &) = delete;
+  TapGuard &operator=(const TapGuard &) = delete;
+
+ private:
+  Runner &runner_;
+};
+
+// Whether a key with modifiers MOD types text. A chord types nothing; right Alt alone
+// (or with Ctrl, as Windows reports it) is AltGr, which types on many keyboards.
+bool types_text(uint16_t mod) {
+  const bool altgr = (mod & KMOD_RALT) != 0 || (mod & KMOD_MODE) != 0;
+  if (mod & (KMOD_LALT | KMOD_GUI)) return false;
+  if ((mod & KMOD_CTRL) && !altgr) return false;
+  return true;
+}
+
+// ---- The window -----------------------------------------------------------------------
 
 class Window {
  public:
-  Window(host::Patcher &patcher, const WindowOptions &opts, std::ostream &log)
-      : patcher_(patcher),
-        opts_(opts),
+  Window(Runner &runner, const WindowOptions &opts, std::ostream &log)
+      : runner_(runner),
         log_(log),
-        strip_(opts.strip_lines),
-        scale_(wanted_scale(opts)) {}
+        wanted_scale_(wanted_scale(opts)),
+        console_(history_, Console::Hooks{[this](const std::string &line) { run_typed(line); },
+                                          [this](const std::string &before) {
+                                            return complete_line(runner_, before);
+                                          }}) {}
+  ~Window() { destroy(); }
+  Window(const Window &) = delete;
+  Window &operator=(const Window &) = delete;
 
   int run();
 
  private:
   bool open();
-  Geometry geometry() const;
-  h_point to_patcher(const Geometry &g, int x, int y) const;
-  h_box *box_at(h_point pt);
-
-  void paint();
-  void paint_strip(cairo_t *cr, const Geometry &g);
-
-  void handle(const SDL_Event &e);
-  void press(const SDL_MouseButtonEvent &b);
-  void motion(const SDL_MouseMotionEvent &m);
-  void release();
-  void keydown(const SDL_KeyboardEvent &k);
-  void text(const char *utf8);
-  void save();
-  void close();
+  void place(float ui_scale);
   void destroy();
 
-  host::View &view() { return patcher_.current_view(); }
+  void frame();
+  void menu_bar();
+  void save_as_dialog();
+  void shortcuts_window();
+  void console_panel(float height);
+  void update_title();
 
-  host::Patcher &patcher_;
-  const WindowOptions &opts_;
+  void perform(Action action);
+  void save();
+  void save_to(const std::string &path);
+  void run_typed(const std::string &line);
+  void note(const std::string &text, bool error = false);
+
+  void route(const SDL_Event &e);
+
+  Runner &runner_;
   std::ostream &log_;
-  Strip strip_;
-  double scale_;  // device pixels per patcher pixel asked for; 0 follows the display
+  double wanted_scale_;  // device pixels per patcher pixel asked for; 0 follows the display
+  double scale_ = 1;     // the one in force
+  double display_ = 1;   // device pixels per window coordinate
+  History history_;
+  Console console_;
+  std::unique_ptr<Canvas> canvas_;
 
-  WindowPtr window_;
-  RendererPtr renderer_;
-  TexturePtr texture_;
-  int texture_w_ = 0, texture_h_ = 0;
+  SDL_Window *window_ = nullptr;
+  SDL_Renderer *renderer_ = nullptr;
+  ImGuiContext *imgui_ = nullptr;
+  bool sdl_backend_ = false, renderer_backend_ = false;
+  Fonts fonts_;
+  uint32_t wake_event_ = 0;
 
-  // The mouse gesture in progress: the box pressed, where in it, and where the
-  // pointer was (window coordinates) so that it can be put back after a drag.
-  h_box *pressed_ = nullptr;
-  h_point press_point_ = {0, 0};
-  int press_x_ = 0, press_y_ = 0;
-  bool holding_pointer_ = false;
-
-  bool dirty_ = true;
+  bool console_shown_ = true;
+  float console_height_ = kConsoleHeight;
+  bool shortcuts_shown_ = false;
+  bool open_save_as_ = false;
+  std::string save_as_path_;
+  std::string title_;
+  int64_t console_lines_ = 0;
+  bool commands_ok_ = true;
+  int frames_ = 2;            // frames still to draw before the loop may sleep
+  uint16_t typing_mods_ = 0;  // the modifiers of the last key pressed
   bool quit_ = false;
 };
 
 bool Window::open() {
-  const h_point extent = content_extent(patcher_);
-  const double strip = strip_height(strip_.lines());
-  const int w = clamp_to_int(std::ceil(extent.x + kContentMargin), kMinWidth, 4096);
-  const int h = clamp_to_int(std::ceil(extent.y + kContentMargin + strip), kMinHeight, 4096);
-  std::string title = "boxhost";
-  if (!opts_.file.empty()) title += ": " + opts_.file;
-
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Frames are drawn on the CPU; without this SDL would copy them to the window
   // through an OpenGL renderer, which needs a GPU or a GL emulation.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_.reset(
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  window_ = SDL_CreateWindow("boxhost", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kMinWidth,
+                             kMinHeight,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) return false;
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
+  int ww = 0, dw = 0, h = 0;
+  SDL_GetWindowSize(window_, &ww, &h);
+  if (SDL_GetRendererOutputSize(renderer_, &dw, &h) == 0 && ww > 0 && dw > 0)
+    display_ = static_cast<double>(dw) / ww;
+  scale_ = wanted_scale_ > 0 ? wanted_scale_ : display_;
+  const auto ui_scale = static_cast<float>(scale_ / display_);
 
-  // With a scale of its own the window is resized, before it shows, so that it holds
-  // the same patcher pixels.
-  const Geometry g = geometry();
-  if (scale_ > 0 && std::abs(g.per_window - 1) > 1e-9) {
-    SDL_SetWindowSize(window_.get(), clamp_to_int(std::ceil(w / g.per_window), 1, 16384),
-                      clamp_to_int(std::ceil(h / g.per_window), 1, 16384));
-    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  }
-  SDL_ShowWindow(window_.get());
+  IMGUI_CHECKVERSION();
+  imgui_ = ImGui::CreateContext();
+  ImGuiIO &io = ImGui::GetIO();
+  io.IniFilename = nullptr;               // the layout is the program's, not a file's
+  io.ConfigInputTextCursorBlink = false;  // a blinking cursor would wake the loop
+  set_style(ui_scale);
+  fonts_ = load_fonts(scale_, display_);
+  if (!ImGui_ImplSDL2_InitForSDLRenderer(window_)) return false;
+  sdl_backend_ = true;
+  if (!ImGui_ImplSDLRenderer_Init(renderer_)) return false;
+  renderer_backend_ = true;
+
+  canvas_ = std::make_unique<Canvas>(runner_, scale_);
+  console_height_ = kConsoleHeight * ui_scale;
+  place(ui_scale);
+  update_title();
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   return true;
 }
 
-Geometry Window::geometry() const {
-  Geometry g;
-  SDL_GetWindowSize(window_.get(), &g.window_w, &g.window_h);
-  if (SDL_GetRendererOutputSize(renderer_.get(), &g.device_w, &g.device_h) != 0) {
-    g.device_w = g.window_w;
-    g.device_h = g.window_h;
+// The first size shows the whole patcher as `png` draws it, with the menu bar and the
+// console, but never more than the display's usable area, in which it is centred.
+void Window::place(float ui_scale) {
+  const ImVec2 content = canvas_->content_size();
+  const ImGuiStyle &style = ImGui::GetStyle();
+  const float menu_h = kUiFontSize * ui_scale + 2 * style.FramePadding.y;
+  const float console_h = console_shown_ ? console_height_ + kSplitter * ui_scale : 0;
+  const float scrollbar = style.ScrollbarSize;
+  float w = std::max(content.x + scrollbar, kMinWidth * ui_scale);
+  float h = std::max(menu_h + content.y + scrollbar + console_h, kMinHeight * ui_scale);
+  const float wanted_h = h;
+
+  SDL_Rect usable{0, 0, 0, 0};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    w = std::min(w, static_cast<float>(usable.w - left - right));
+    h = std::min(h, static_cast<float>(usable.h - top - bottom));
+    const int iw = static_cast<int>(std::ceil(w)), ih = static_cast<int>(std::ceil(h));
+    SDL_SetWindowSize(window_, iw, ih);
+    SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - iw) / 2,
+                          usable.y + top + (usable.h - top - bottom - ih) / 2);
+  } else {
+    SDL_SetWindowSize(window_, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
   }
-  const double display = g.window_w > 0 ? static_cast<double>(g.device_w) / g.window_w : 1.0;
-  g.scale = scale_ > 0 ? scale_ : (display > 0 ? display : 1.0);
-  g.per_window = display / g.scale;
-  return g;
+  // A window cut down to the screen leaves most of it to the canvas.
+  int final_h = 0;
+  SDL_GetWindowSize(window_, nullptr, &final_h);
+  if (final_h < wanted_h - 1)
+    console_height_ = std::clamp(0.28f * final_h, kMinConsole * ui_scale, console_height_);
+  SDL_SetWindowMinimumSize(window_, static_cast<int>(320 * ui_scale),
+                           static_cast<int>(200 * ui_scale));
 }
 
-h_point Window::to_patcher(const Geometry &g, int x, int y) const {
-  return {x * g.per_window, y * g.per_window};
+// SDL's objects and ImGui's go before SDL's video does.
+void Window::destroy() {
+  canvas_.reset();
+  if (renderer_backend_) ImGui_ImplSDLRenderer_Shutdown();
+  if (sdl_backend_) ImGui_ImplSDL2_Shutdown();
+  renderer_backend_ = sdl_backend_ = false;
+  if (imgui_) ImGui::DestroyContext(imgui_);
+  imgui_ = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
 }
 
-// The topmost box under PT (boxes made later lie on top), or null; the strip hides
-// whatever lies under it.
-h_box *Window::box_at(h_point pt) {
-  const Geometry g = geometry();
-  if (pt.y >= g.height() - strip_height(strip_.lines())) return nullptr;
-  const auto boxes = patcher_.boxes();
-  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-    const h_rect r = view().rect(it->second);
-    if (pt.x >= r.x && pt.x < r.x + r.width && pt.y >= r.y && pt.y < r.y + r.height) {
-      return it->second;
+void Window::update_title() {
+  const std::string &file = runner_.patcher_path();
+  std::string title = "boxhost";
+  if (!file.empty()) {
+    const size_t slash = file.rfind('/');
+    title = (slash == std::string::npos ? file : file.substr(slash + 1)) + " - boxhost";
+  }
+  if (title != title_) SDL_SetWindowTitle(window_, title.c_str());
+  title_ = title;
+}
+
+// ---- The frame --------------------------------------------------------------------------
+
+void Window::frame() {
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO &io = ImGui::GetIO();
+  // The pointer as SDL's events left it: the backend asks the X server for the global
+  // position instead, which can lag behind the events it has already delivered.
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);
+  if (SDL_GetMouseFocus() == window_)
+    io.MousePos = ImVec2(static_cast<float>(mx), static_cast<float>(my));
+  io.DisplayFramebufferScale = ImVec2(static_cast<float>(display_), static_cast<float>(display_));
+  ImGui::NewFrame();
+
+  const ImGuiViewport *viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->Pos);
+  ImGui::SetNextWindowSize(viewport->Size);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  ImGui::Begin("boxhost", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_MenuBar |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(3);
+  menu_bar();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));  // canvas, bar and console touch
+
+  const float ui_scale = static_cast<float>(scale_ / display_);
+  const float avail = ImGui::GetContentRegionAvail().y;
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float splitter = kSplitter * ui_scale;
+  float canvas_h = avail;
+  if (console_shown_) {
+    console_height_ = std::clamp(console_height_, kMinConsole * ui_scale,
+                                 std::max(kMinConsole * ui_scale, avail - kMinCanvas * ui_scale));
+    canvas_h = std::max(1.0f, avail - console_height_ - splitter);
+  }
+  canvas_->draw(renderer_, window_, ImVec2(width, canvas_h));
+  if (console_shown_) {
+    // The bar between canvas and console drags to share the height between them.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImRect bar(at, ImVec2(at.x + width, at.y + splitter));
+    float console_h = console_height_;
+    // The bar is a 1-pixel line that lights up in the accent colour under the pointer.
+    // (A filled rectangle on whole pixels: SDL's software renderer draws thin lines a
+    // pixel too thick along half their length.)
+    const float top = std::floor(at.y);
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, top), ImVec2(at.x + width, top + 1),
+                                              ImGui::GetColorU32(ImGuiCol_Border));
+    ImGui::PushStyleColor(ImGuiCol_Separator, ImVec4(0, 0, 0, 0));
+    ImGui::SplitterBehavior(bar, ImGui::GetID("split"), ImGuiAxis_Y, &canvas_h, &console_h,
+                            kMinCanvas * ui_scale, kMinConsole * ui_scale, 2 * ui_scale, 0.1f);
+    ImGui::PopStyleColor();
+    console_height_ = console_h;
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + splitter));
+    console_panel(ImGui::GetContentRegionAvail().y);
+  }
+  ImGui::PopStyleVar();
+  ImGui::End();
+
+  save_as_dialog();
+  shortcuts_window();
+
+  ImGui::Render();
+  SDL_SetRenderDrawColor(renderer_, 246, 246, 245, 255);
+  SDL_RenderClear(renderer_);
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  SDL_RenderPresent(renderer_);
+}
+
+void Window::console_panel(float height) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGui::GetStyle().WindowPadding);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8 * static_cast<float>(scale_ / display_),
+                                                        6 * static_cast<float>(scale_ / display_)));
+  ImGui::BeginChild("console", ImVec2(0, height), false,
+                    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
+  console_.draw(fonts_.mono);
+  // Typing into the console takes the keyboard from the box that had it.
+  if (console_.took_keyboard() && canvas_->view().focused()) {
+    canvas_->view().focus(nullptr);
+    canvas_->invalidate();
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+}
+
+void Window::menu_bar() {
+  if (!ImGui::BeginMenuBar()) return;
+  const char *menus[] = {"File", "View", "Window", "Help"};
+  for (const char *menu : menus) {
+    if (!ImGui::BeginMenu(menu)) continue;
+    for (const Shortcut &s : shortcuts()) {
+      if (std::string_view(s.menu) != menu) continue;
+      if (s.action == Action::kQuit || s.action == Action::kClearConsole) ImGui::Separator();
+      const bool checked = s.action == Action::kToggleConsole && console_shown_;
+      if (ImGui::MenuItem(s.label, s.keys, checked)) perform(s.action);
+    }
+    if (std::string_view(menu) == "View") {
+      // The zoom levels, the current one ticked.
+      ImGui::Separator();
+      for (double level : Canvas::zoom_levels()) {
+        const std::string label = std::to_string(static_cast<int>(std::lround(level * 100))) + "%";
+        if (ImGui::MenuItem(label.c_str(), nullptr, std::abs(level - canvas_->zoom()) < 1e-6))
+          canvas_->set_zoom(level);
+      }
+    }
+    ImGui::EndMenu();
+  }
+  // The zoom at the right end of the bar.
+  const std::string zoom =
+      std::to_string(static_cast<int>(std::lround(canvas_->zoom() * 100))) + "%";
+  const float w = ImGui::CalcTextSize(zoom.c_str()).x + 2 * ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - w);
+  ImGui::TextDisabled("%s", zoom.c_str());
+  ImGui::EndMenuBar();
+}
+
+void Window::save_as_dialog() {
+  if (open_save_as_) {
+    ImGui::OpenPopup("Save As");
+    open_save_as_ = false;
+    if (save_as_path_.empty()) save_as_path_ = runner_.patcher_path();
+  }
+  const ImGuiViewport *viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  if (!ImGui::BeginPopupModal("Save As", nullptr,
+                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
+    return;
+  ImGui::TextUnformatted("Save the patcher as a file:");
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  ImGui::SetNextItemWidth(ImGui::GetFontSize() * 26);
+  bool go = ImGui::InputTextWithHint("##path", "patcher.json", &save_as_path_,
+                                     ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::Spacing();
+  go = ImGui::Button("Save") || go;
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape);
+  if (go && !save_as_path_.empty()) {
+    save_to(save_as_path_);
+    ImGui::CloseCurrentPopup();
+  } else if (cancel) {
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+}
+
+void Window::shortcuts_window() {
+  if (!shortcuts_shown_) return;
+  const ImGuiViewport *viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  if (ImGui::Begin("Keyboard Shortcuts", &shortcuts_shown_,
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_NoSavedSettings)) {
+    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_PadOuterX)) {
+      const auto row = [](const char *keys, const std::string &what) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::TextDisabled("%s", keys);
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(what.c_str());
+      };
+      for (const Shortcut &s : shortcuts()) row(s.keys, std::string(s.menu) + " > " + s.label);
+      row("Wheel", "Scroll (Shift: sideways)");
+      row("Ctrl+Wheel", "Zoom about the pointer");
+      row("Arrow keys", "Scroll, while no box has the keyboard");
+      row("Tab", "Complete a command, box id or attribute in the console");
+      row("Up, Down", "Earlier commands in the console");
+      ImGui::EndTable();
     }
   }
-  return nullptr;
+  ImGui::End();
 }
 
-// ---- Painting ---------------------------------------------------------------------------
+// ---- Commands ---------------------------------------------------------------------------
 
-void Window::paint_strip(cairo_t *cr, const Geometry &g) {
-  const double h = strip_height(strip_.lines());
-  const double top = g.height() - h;
-  cairo_save(cr);
-  cairo_scale(cr, g.scale, g.scale);
-  cairo_rectangle(cr, 0, top, g.width(), h);
-  cairo_set_source_rgb(cr, 0.16, 0.17, 0.19);
-  cairo_fill(cr);
-  cairo_rectangle(cr, 0, top, g.width(), 1);
-  cairo_set_source_rgb(cr, 0.35, 0.36, 0.4);
-  cairo_fill(cr);
-
-  cairo_rectangle(cr, 0, top, g.width(), h);
-  cairo_clip(cr);
-  cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, kFontSize);
-  cairo_set_source_rgb(cr, 0.86, 0.87, 0.9);
-  // Newest line at the bottom.
-  double y = g.height() - kStripPadding - 4;
-  const auto &lines = strip_.text();
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it, y -= kStripLineHeight) {
-    cairo_move_to(cr, 6, y);
-    cairo_show_text(cr, it->c_str());
+void Window::perform(Action action) {
+  switch (action) {
+    case Action::kSave:
+      save();
+      break;
+    case Action::kSaveAs:
+      save_as_path_ = runner_.patcher_path();
+      open_save_as_ = true;
+      break;
+    case Action::kQuit:
+      quit_ = true;
+      break;
+    case Action::kToggleConsole:
+      console_shown_ = !console_shown_;
+      if (console_shown_) console_.focus_input();
+      break;
+    case Action::kClearConsole:
+      console_.clear();
+      break;
+    case Action::kZoomIn:
+      canvas_->zoom_step(1);
+      break;
+    case Action::kZoomOut:
+      canvas_->zoom_step(-1);
+      break;
+    case Action::kZoomReset:
+      canvas_->set_zoom(1);
+      break;
+    case Action::kShowShortcuts:
+      shortcuts_shown_ = !shortcuts_shown_;
+      break;
   }
-  cairo_restore(cr);
+  frames_ = std::max(frames_, 2);
 }
 
-void Window::paint() {
-  const Geometry g = geometry();
-  if (g.device_w <= 0 || g.device_h <= 0) return;
-  if (!texture_ || texture_w_ != g.device_w || texture_h_ != g.device_h) {
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, g.device_w, g.device_h));
-    if (!texture_) return;
-    texture_w_ = g.device_w;
-    texture_h_ = g.device_h;
-  }
-
-  // Cairo's ARGB32 and SDL's ARGB8888 are the same native-endian 32-bit pixels.
-  SurfacePtr frame(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.device_w, g.device_h));
-  if (cairo_surface_status(frame.get()) != CAIRO_STATUS_SUCCESS) return;
-  cairo_t *cr = cairo_create(frame.get());
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-
-  const double area_h = g.height() - strip_height(strip_.lines());
-  if (area_h >= 1) {
-    SurfacePtr picture(view().paint_patcher(g.scale, clamp_to_int(std::ceil(g.width()), 1, 16384),
-                                            clamp_to_int(std::ceil(area_h), 1, 16384)));
-    if (picture && cairo_surface_status(picture.get()) == CAIRO_STATUS_SUCCESS) {
-      cairo_rectangle(cr, 0, 0, g.device_w, area_h * g.scale);
-      cairo_clip(cr);
-      cairo_set_source_surface(cr, picture.get(), 0, 0);
-      cairo_paint(cr);
-      cairo_reset_clip(cr);
-    }
-  }
-  paint_strip(cr, g);
-  cairo_destroy(cr);
-  cairo_surface_flush(frame.get());
-
-  SDL_UpdateTexture(texture_.get(), nullptr, cairo_image_surface_get_data(frame.get()),
-                    cairo_image_surface_get_stride(frame.get()));
-  SDL_RenderClear(renderer_.get());
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-  SDL_RenderPresent(renderer_.get());
-  dirty_ = false;
+void Window::note(const std::string &text, bool error) {
+  console_.add(error ? Console::Kind::kError : Console::Kind::kNote, text);
 }
 
-// ---- Input --------------------------------------------------------------------------------
-
-void Window::press(const SDL_MouseButtonEvent &b) {
-  if (b.button != SDL_BUTTON_LEFT || pressed_) return;
-  const Geometry g = geometry();
-  const h_point pt = to_patcher(g, b.x, b.y);
-  h_box *box = box_at(pt);
-  // A click gives the box keyboard focus, one on empty space takes it away (and
-  // either ends an edit in another box).
-  if (view().focused() != box) view().focus(box);
-  if (!box) return;
-  const h_rect r = view().rect(box);
-  pressed_ = box;
-  press_point_ = {pt.x - r.x, pt.y - r.y};
-  press_x_ = b.x;
-  press_y_ = b.y;
-  view().mouse_down(box, press_point_, host_mods(SDL_GetModState()));
-  // Drag-delta mode: the pointer disappears and stays put; only movement counts.
-  if (host::box_dragdelta(box) && SDL_SetRelativeMouseMode(SDL_TRUE) == 0) {
-    holding_pointer_ = true;
-  }
-}
-
-void Window::motion(const SDL_MouseMotionEvent &m) {
-  if (!pressed_ || !holding_pointer_) return;
-  if (m.xrel == 0 && m.yrel == 0) return;
-  const Geometry g = geometry();
-  const h_point delta = {m.xrel * g.per_window, m.yrel * g.per_window};
-  view().mouse_drag(pressed_, delta, host_mods(SDL_GetModState()));
-}
-
-void Window::release() {
-  if (!pressed_) return;
-  h_box *box = pressed_;
-  pressed_ = nullptr;
-  if (holding_pointer_) {
-    SDL_SetRelativeMouseMode(SDL_FALSE);
-    SDL_WarpMouseInWindow(window_.get(), press_x_, press_y_);
-    holding_pointer_ = false;
-  }
-  view().mouse_up(box, press_point_, host_mods(SDL_GetModState()));
-}
-
-void Window::keydown(const SDL_KeyboardEvent &k) {
-  const SDL_Keymod m = static_cast<SDL_Keymod>(k.keysym.mod);
-  const bool command = (m & (KMOD_CTRL | KMOD_GUI)) && !(m & KMOD_ALT);
-  if (command && k.keysym.sym == SDLK_s) {
-    if (!k.repeat) save();
+// Saves to the file last opened or saved; with none yet, asks for one.
+void Window::save() {
+  if (runner_.patcher_path().empty()) {
+    open_save_as_ = true;
     return;
   }
-  if (command && k.keysym.sym == SDLK_q) {
+  save_to(runner_.patcher_path());
+}
+
+void Window::save_to(const std::string &path) {
+  std::string error;
+  if (runner_.save_file(path, error)) {
+    log_ << "saved " << path << std::endl;
+    note("saved " + path);
+  } else {
+    log_ << "boxhost: window: " << error << std::endl;
+    note("boxhost: window: " + error, true);
+  }
+  update_title();
+}
+
+// A line typed into the console: echoed on standard output, then run; quit and exit
+// close the window.
+void Window::run_typed(const std::string &line) {
+  runner_.print("boxhost> " + line, Runner::Channel::kEcho);
+  if (is_quit(line.c_str())) {  // as at the terminal's prompt
     quit_ = true;
     return;
   }
-  const int32_t code = host_key(k.keysym.sym);
-  if (code == 0) return;  // typed characters come as text
-  h_box *box = view().focused();
-  if (box) view().key(box, code, static_cast<int32_t>(host_mods(m)), 0);
+  runner_.set_location("<console>", ++console_lines_);
+  commands_ok_ = runner_.run_line(line) && commands_ok_;
+  canvas_->invalidate();
+  update_title();
 }
 
-void Window::text(const char *utf8) {
-  h_box *box = view().focused();
-  if (!box) return;
-  const auto mods = static_cast<int32_t>(host_mods(SDL_GetModState()));
-  for (int32_t ch = next_code_point(utf8); ch != 0; ch = next_code_point(utf8)) {
-    // The box may lose focus on the way (Tab in its own key handling, say).
-    if (view().focused() != box) return;
-    view().key(box, ch, mods, ch);  // a typed character is its own key code
-  }
-}
+// ---- Events -------------------------------------------------------------------------------
 
-void Window::save() {
-  if (opts_.file.empty() || !opts_.save) {
-    strip_.add("nothing to save to: open a patcher file first");
-    return;
-  }
-  std::string error;
-  if (opts_.save(error)) {
-    strip_.add("saved " + opts_.file);
-    log_ << "saved " << opts_.file << std::endl;
-  } else {
-    strip_.add("cannot save: " + error);
-    log_ << "boxhost: window: " << error << std::endl;
-  }
-}
-
-void Window::handle(const SDL_Event &e) {
+// One event: ImGui sees it first; the window's shortcuts come next; the canvas gets
+// pointer events on it and the keys that nothing else wants.
+void Window::route(const SDL_Event &e) {
+  frames_ = std::max(frames_, 2);  // one frame to react, one to settle
+  ImGuiIO &io = ImGui::GetIO();
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
-      break;
+      return;
     case SDL_WINDOWEVENT:
+      ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       // A gesture whose release went elsewhere ends with the window's focus.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release();
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-      press(e.button);
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT) release();
-      break;
-    case SDL_MOUSEMOTION:
-      motion(e.motion);
-      break;
-    case SDL_KEYDOWN:
-      keydown(e.key);
-      break;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) canvas_->tool().cancel(*canvas_);
+      canvas_->invalidate();
+      return;
     case SDL_TEXTINPUT:
-      text(e.text.text);
-      break;
+      // The modifiers of the key that typed it: SDL's current state may already have
+      // seen the modifier's release.
+      if (!types_text(typing_mods_)) return;  // a chord
+      if (io.WantTextInput) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+      } else {
+        canvas_->handle(e);
+      }
+      return;
+    case SDL_KEYDOWN:
+      typing_mods_ = e.key.keysym.mod;
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (auto action = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
+        if (!e.key.repeat || *action == Action::kZoomIn || *action == Action::kZoomOut)
+          perform(*action);
+        return;
+      }
+      if (!io.WantCaptureKeyboard && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+        canvas_->handle(e);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      canvas_->handle(e);
+      return;
     default:
-      return;  // nothing changed
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      return;
   }
-  dirty_ = true;
-}
-
-// Ends what the user left open: a gesture gets its release, and an edit commits as
-// it does when focus moves away.
-void Window::close() {
-  release();
-  if (view().focused()) view().focus(nullptr);
-}
-
-// SDL's objects go before SDL's video does.
-void Window::destroy() {
-  texture_.reset();
-  renderer_.reset();
-  window_.reset();
 }
 
 // ---- The loop -------------------------------------------------------------------------------
+
+// Whether ImGui must see a frame before the next event: it reads keys and buttons as
+// they stand at each frame, so a press and its release in one frame would be lost.
+bool is_edge(const SDL_Event &e) {
+  return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+         e.type == SDL_MOUSEBUTTONUP || e.type == SDL_TEXTINPUT;
+}
 
 int Window::run() {
   SdlVideo video;
@@ -584,34 +721,60 @@ int Window::run() {
     destroy();
     return 1;
   }
-  HookGuard hook(opts_.outlet_hook, [this](const std::string &line) {
-    strip_.add(line);
-    dirty_ = true;
+  TapGuard tap(runner_, [this](Runner::Channel channel, const std::string &line) {
+    console_.add(channel == Runner::Channel::kError  ? Console::Kind::kError
+                 : channel == Runner::Channel::kEcho ? Console::Kind::kInput
+                                                     : Console::Kind::kOutput,
+                 line);
+    frames_ = std::max(frames_, 2);
   });
+  // A task scheduled from anywhere wakes the loop.
+  wake_event_ = SDL_RegisterEvents(1);
+  const uint32_t wake = wake_event_;
+  host::set_task_wakeup([wake] {
+    SDL_Event e{};
+    e.type = wake;
+    SDL_PushEvent(&e);
+  });
+  note("Type a command below: help lists them, F1 the keys.");
+  if (std::string w = history_.take_warning(); !w.empty()) note("boxhost: " + w, true);
+  console_.focus_input();
 
-  uint32_t last_paint = 0;
   while (!quit_) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 16)) {
-      handle(e);
-      while (!quit_ && SDL_PollEvent(&e)) handle(e);
+    bool edge = false;
+    // Sleep until something happens, unless a frame or a task is owed.
+    if (frames_ == 0 && !host::tasks_pending() && !canvas_->needs_paint()) {
+      if (SDL_WaitEvent(&e) != 1) break;
+      route(e);
+      edge = is_edge(e);
+    }
+    while (!edge && !quit_ && SDL_PollEvent(&e)) {
+      route(e);
+      edge = is_edge(e);
     }
     if (quit_) break;
     host::service_tasks();
-    const uint32_t now = SDL_GetTicks();
-    if (dirty_ || now - last_paint >= kIdleRedrawMs) {
-      paint();
-      last_paint = now;
+    if (canvas_->needs_paint()) frames_ = std::max(frames_, 1);
+    if (frames_ > 0) {
+      frame();
+      --frames_;
     }
   }
-  close();
+  host::set_task_wakeup(nullptr);
+  // Ends what the user left open: a gesture gets its release, and an edit commits as
+  // it does when focus moves away.
+  canvas_->tool().cancel(*canvas_);
+  if (canvas_->view().focused()) canvas_->view().focus(nullptr);
   destroy();
-  return 0;
+  return commands_ok_ ? 0 : 1;
 }
 
 }  // namespace
 
-int run_window(host::Patcher &patcher, const WindowOptions &opts, std::ostream &log) {
-  Window window(patcher, opts, log);
+int run_window(Runner &runner, const WindowOptions &opts, std::ostream &log) {
+  Window window(runner, opts, log);
   return window.run();
 }
+
+}  // namespace boxhost

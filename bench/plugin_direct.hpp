@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "host/embed.hpp"
-#include "number/routines.h"
+#include "number/text/text.h"
+#include "number/value/value.h"
 
 extern "C" void ext_main(void *r);
 

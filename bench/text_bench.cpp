@@ -1,5 +1,5 @@
 // Speed of the number box's texts, per display format: number_tostring writing the text
-// of a changing value, and number_parsetext reading and storing the box's own texts,
+// of a changing value, and number_parsetext reading the box's own texts back,
 // each beside its baseline (the case's name followed by /baseline): the raw C library
 // call that writes or reads a text of the same kind. Formats without a C conversion of
 // their own are measured beside the nearest one, named at each case.
@@ -119,8 +119,7 @@ void parsetext(benchmark::State &state, int format) {
   const std::vector<std::string> &t = texts(format);
   size_t i = 0;
   for (auto _ : state) {
-    number_parsetext(x, t[i++ % kValues].c_str(), 0);
-    benchmark::DoNotOptimize(x->value);
+    benchmark::DoNotOptimize(number_parsetext(x, t[i++ % kValues].c_str()));
   }
 }
 

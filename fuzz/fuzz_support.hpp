@@ -232,6 +232,17 @@ inline std::string describe(const t_number *x) {
 
 // ---- The promises -----------------------------------------------------------------------
 
+// A limit as an integer box reads it: a float truncated toward zero, saturating at the
+// 64-bit ends, a NaN as 0.
+inline int64_t box_long(const h_atom &a) {
+  if (a.a_type != ATOM_FLOAT) return atom_getlong(&a);
+  const double f = a.a_w.w_float;
+  if (std::isnan(f)) return 0;
+  if (f < -9223372036854775808.0) return INT64_MIN;
+  if (f >= 9223372036854775808.0) return INT64_MAX;
+  return static_cast<int64_t>(f);
+}
+
 // Float mode, a float value and format 6 go together, and the format is one of 0 to 6.
 inline void check_mode(h_box *box, const char *after) {
   const t_number *x = record(box);
@@ -247,7 +258,7 @@ inline void check_mode(h_box *box, const char *after) {
 }
 
 // Where the value lies against the limits, each read the way the box's current mode
-// reads it (a NaN value passes both; so does anything against a NaN limit).
+// reads it (a NaN value passes both; so does anything against a NaN limit in float mode).
 struct Placement {
   bool above = false;   // above the maximum
   bool below = false;   // below the minimum
@@ -266,7 +277,7 @@ inline Placement placement(const t_number *x) {
     p.capped = hasmax && v == hi;
   } else {
     const int64_t v = x->value.a_w.w_long;
-    const int64_t lo = atom_getlong(&x->minimum), hi = atom_getlong(&x->maximum);
+    const int64_t lo = box_long(x->minimum), hi = box_long(x->maximum);
     p.above = hasmax && v > hi;
     p.below = hasmin && v < lo;
     p.capped = hasmax && v == hi;
@@ -347,7 +358,7 @@ class StoreWatch {
   static bool held_by(const t_number *x, const h_atom &maximum) {
     if (maximum.a_type == ATOM_NOTHING) return false;
     if (x->value.a_type == ATOM_FLOAT) return x->value.a_w.w_float == atom_getfloat(&maximum);
-    return x->value.a_w.w_long == atom_getlong(&maximum);
+    return x->value.a_w.w_long == box_long(maximum);
   }
 
   struct Seen {

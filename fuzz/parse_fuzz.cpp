@@ -1,80 +1,42 @@
-// Reading typed text in every display format. The first byte picks the format, the
-// second whether the text is pasted (committed whole) or typed key by key and ended with
-// Return; the rest is the text. The value the box stores is compared with an independent
-// reading of the same text by the box's rules, and the box must keep its promises.
+// Reading typed text in every display format. The first byte picks the format; bit 0 of
+// the second whether the text is pasted (committed whole) or typed key by key and ended
+// with Return, bit 1 whether the box has limits (the last 16 bytes, two 64-bit numbers);
+// the rest is the text. The target knows no reading rule of its own beyond a table of
+// texts and results, checked once; for every input it checks properties that hold
+// whatever the rules: typing lets in only what the format accepts, committing reads the
+// text as a box without limits reads it and then clips it to the limits, the value stays
+// within them, and every text the box shows reads back to its value where the box
+// promises that. The first 8 bytes of the text, as a value, are also shown and read back.
+#include <bit>
 #include <cctype>
+#include <cstring>
 
 #include "fuzz_support.hpp"
+#include "tests/reading_table.hpp"
 
 namespace {
 
-// The integer a text reads as in FORMAT (0 to 5), before clipping: C's own reading for
-// decimal and hex, digit walks for Roland Octal and binary, note names for MIDI.
-int64_t expected_integer(int format, const char *text) {
-  const bool minus = text[0] == '-';
-  const char *rest = minus ? text + 1 : text;
-  uint64_t r = 0;
-  switch (format) {
-    case 0:
-    case 4:
-    case 5: {
-      const int first = std::tolower(static_cast<unsigned char>(text[0]));
-      if (format != 0 && first >= 'a' && first <= 'z') {
-        static const int semitones[7] = {9, 11, 0, 2, 4, 5, 7};
-        int semitone = first <= 'g' ? semitones[first - 'a'] : 0;
-        const char *p = text + 1;
-        if (*p == '#') {
-          ++semitone;
-          ++p;
-        }
-        bool below = false;
-        if (*p == '-') {
-          below = true;
-          ++p;
-        }
-        int octave = *p - '0';
-        if (below) octave = -octave;
-        if (format == 4) {
-          if (octave < -2 || octave > 8) octave = 0;
-          return semitone + 12 * (octave + 2);
-        }
-        if (octave < -1 || octave > 9) octave = 0;
-        return semitone + 12 * (octave + 1);
-      }
-      // A magnitude after the leading minus is read unsigned, so that the most negative
-      // number reads back from its own text; larger magnitudes hold at that end.
-      if (minus && *rest >= '0' && *rest <= '9') {
-        unsigned long long m = 0;
-        if (std::sscanf(rest, "%llu", &m) != 1) m = 0;
-        return m >= uint64_t{1} << 63 ? INT64_MIN : -static_cast<int64_t>(m);
-      }
-      long long n = 0;
-      if (std::sscanf(rest, "%lld", &n) != 1) n = 0;
-      r = static_cast<uint64_t>(n);
-      break;
-    }
-    case 1: {
-      unsigned long long n = 0;
-      if (std::sscanf(rest, "%llx", &n) != 1) n = 0;
-      r = n;
-      break;
-    }
-    case 2:
-      for (const char *p = text; *p; ++p)
-        if (*p >= '1' && *p <= '8') r = r * 8 + static_cast<uint64_t>(*p - '1');
-      break;
-    case 3:
-      for (const char *p = text; *p; ++p)
-        if (*p == '0' || *p == '1') r = r * 2 + static_cast<uint64_t>(*p - '0');
-      break;
-    default:
-      break;
-  }
-  if (minus) r = 0 - r;
-  return static_cast<int64_t>(r);
+// Float texts and what they read as, before clipping; the integer formats' rows are the
+// text tests' table.
+struct FloatRow {
+  const char *text;
+  double value;
+};
+const FloatRow kFloatRows[] = {{"-2.5", -2.5}, {"5e1", 50.0}, {"abc", 0.0}, {" 1.5x", 1.5}};
+
+void check_reading_table() {
+  const auto check = [](int format, const char *text, const h_atom &want) {
+    const h_atom got = fuzz::reader().read(format, text);
+    if (got.a_type != want.a_type || got.a_w.w_long != want.a_w.w_long)
+      fuzz::fail("'" + std::string(text) + "' in format " + std::to_string(format) + " read as " +
+                 fuzz::atom_text(got) + ", not " + fuzz::atom_text(want));
+  };
+  for (const reading::Row &row : reading::kIntegerRows)
+    check(row.format, row.text, fuzz::along(row.value));
+  for (const FloatRow &row : kFloatRows) check(6, row.text, fuzz::afloat(row.value));
 }
 
-// Whether a box of FORMAT lets the editor take character C.
+// Whether a box of FORMAT lets the editor take character C, as its key filter promises.
 bool accepts(int format, int c) {
   const bool digit = c >= '0' && c <= '9';
   if (c == '-') return format != 2;
@@ -109,28 +71,98 @@ std::string typed_text(int format, const std::string &text) {
   return out;
 }
 
-bool same_double(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::memcmp(&a, &b, sizeof a) == 0;
+std::string edited_text(h_box *box) {
+  const char *text = static_cast<const char *>(object_method_imp(
+      jbox_get_textfield(box), gensym("getptr"), nullptr, nullptr, nullptr, nullptr));
+  return text ? text : "";
+}
+
+// The box's limits, as atoms in its mode.
+struct Limits {
+  bool set = false;
+  h_atom lo{}, hi{};
+};
+
+// READ clipped to the limits: the lower one first, so a maximum below the minimum wins;
+// a NaN passes both.
+h_atom clipped(h_atom read, const Limits &limits) {
+  if (!limits.set) return read;
+  if (read.a_type == ATOM_FLOAT) {
+    double &v = read.a_w.w_float;
+    if (limits.lo.a_w.w_float > v) v = limits.lo.a_w.w_float;
+    if (v > limits.hi.a_w.w_float) v = limits.hi.a_w.w_float;
+  } else {
+    int64_t &v = read.a_w.w_long;
+    if (v < limits.lo.a_w.w_long) v = limits.lo.a_w.w_long;
+    if (v > limits.hi.a_w.w_long) v = limits.hi.a_w.w_long;
+  }
+  return read;
+}
+
+// A limit in the mode of the box: a long, or for a float box a float of a 1024th part.
+h_atom limit_atom(bool isfloat, const uint8_t *bytes) {
+  int64_t n;
+  std::memcpy(&n, bytes, sizeof n);
+  return isfloat ? fuzz::afloat(static_cast<double>(n) / 1024.0) : fuzz::along(n);
+}
+
+bool same_value(const h_atom &a, const h_atom &b) {
+  if (a.a_type != b.a_type) return false;
+  if (a.a_type != ATOM_FLOAT) return a.a_w.w_long == b.a_w.w_long;
+  const double x = a.a_w.w_float, y = b.a_w.w_float;
+  if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// The value of the first 8 bytes of TEXT, shown by BOX (without limits), must read back
+// where the box promises it.
+void check_shown_value(h_box *box, bool isfloat, const std::string &text) {
+  if (text.size() < 8) return;
+  int64_t n;
+  std::memcpy(&n, text.data(), sizeof n);
+  h_atom value = isfloat ? fuzz::afloat(std::bit_cast<double>(n)) : fuzz::along(n);
+  std::string error;
+  if (!host::send_message(box, gensym("set"), 1, &value, error))
+    fuzz::fail("cannot set a value: " + error);
+  fuzz::check_box(box, "showing the text's first bytes");
+}
+
+h_box *make_box(host::Patcher &patcher, const char *id, int format, const Limits &limits) {
+  h_dictionary *d = dictionary_new();
+  const h_atom code = fuzz::along(format);
+  dictionary_appendatoms(d, gensym("format"), 1, &code);
+  if (limits.set) {
+    dictionary_appendatoms(d, gensym("minimum"), 1, &limits.lo);
+    dictionary_appendatoms(d, gensym("maximum"), 1, &limits.hi);
+  }
+  std::string error;
+  h_box *box = patcher.create(id, gensym(format == 6 ? "floatbox" : "number"), d, error);
+  if (!box) fuzz::fail("cannot create a box: " + error);
+  return box;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::start_host();
+  static const bool table_checked = (check_reading_table(), true);
+  (void)table_checked;
   if (size < 2) return 0;
   const int format = data[0] % 7;
+  const bool isfloat = format == 6;
   const bool typed = (data[1] & 1) != 0;
-  std::string text(reinterpret_cast<const char *>(data + 2), size - 2);
+  Limits limits;
+  size_t end = size;
+  if ((data[1] & 2) && size >= 2 + 16) {
+    end -= 16;
+    limits.set = true;
+    limits.lo = limit_atom(isfloat, data + end);
+    limits.hi = limit_atom(isfloat, data + end + 8);
+  }
+  std::string text(reinterpret_cast<const char *>(data + 2), end - 2);
 
   host::Patcher patcher;
-  h_dictionary *d = dictionary_new();
-  h_atom a;
-  atom_setlong(&a, format);
-  dictionary_appendatoms(d, gensym("format"), 1, &a);
-  std::string error;
-  h_box *box = patcher.create("x", gensym(format == 6 ? "floatbox" : "number"), d, error);
-  if (!box) fuzz::fail("cannot create a box: " + error);
+  h_box *box = make_box(patcher, "x", format, limits);
   host::View &view = patcher.current_view();
   const t_number *x = fuzz::record(box);
   const h_atom before = x->value;
@@ -139,11 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string reads;
   if (typed) {
     if (text.size() > 64) text.resize(64);
-    reads = typed_text(format, text);
     for (unsigned char c : text) {
       if (c < 0x20 || c >= 0x7f) continue;
       view.key(box, c, 0, c);
     }
+    if (view.editing() == box) reads = edited_text(box);
+    if (reads != typed_text(format, text))
+      fuzz::fail("typing '" + text + "' left '" + reads + "' in format " + std::to_string(format));
     view.key(box, KEY_RETURN, 0, 0);
     if (view.editing() == box) fuzz::fail("Return did not end the edit of '" + reads + "'");
   } else {
@@ -152,22 +186,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   if (typed && reads.empty()) {
-    if (x->value.a_type != before.a_type || x->value.a_w.w_long != before.a_w.w_long)
-      fuzz::fail("typing nothing acceptable changed the value");
-  } else if (format == 6) {
-    double want = 0.0;
-    if (std::sscanf(reads.c_str(), "%lf", &want) != 1) want = 0.0;
-    if (!same_double(x->value.a_w.w_float, want)) {
-      char got[64];
-      std::snprintf(got, sizeof got, "%.17g, not %.17g", x->value.a_w.w_float, want);
-      fuzz::fail("'" + reads + "' read as " + got);
-    }
+    if (!same_value(x->value, before)) fuzz::fail("typing nothing acceptable changed the value");
   } else {
-    const int64_t want = expected_integer(format, reads.c_str());
-    if (x->value.a_w.w_long != want)
-      fuzz::fail("'" + reads + "' in format " + std::to_string(format) + " read as " +
-                 std::to_string(x->value.a_w.w_long) + ", not " + std::to_string(want));
+    const h_atom want = clipped(fuzz::reader().read(format, reads), limits);
+    if (!same_value(x->value, want))
+      fuzz::fail("'" + reads + "' in format " + std::to_string(format) + " gave " +
+                 fuzz::atom_text(x->value) + ", not " + fuzz::atom_text(want) +
+                 " (its reading, clipped)");
   }
   fuzz::check_box(box, typed ? "typing" : "a paste");
+  check_shown_value(make_box(patcher, "y", format, Limits{}), isfloat, text);
   return 0;
 }

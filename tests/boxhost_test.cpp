@@ -1,6 +1,9 @@
 // boxhost: how it prints atoms, how its commands report faults (through a Runner with
 // captured streams), patcher files, and the program's options and exit statuses (the
 // built executable, run as a child process).
+//
+// Sections: printing atoms; commands through a Runner (patcher files among them); the
+// program.
 #include <cairo.h>
 #include <stdlib.h>
 #include <sys/wait.h>

@@ -5,13 +5,16 @@
 //   attributes on boxes: filters, older names, obsolete colours, realclass, margins
 //   creation and destruction: modes, text field, initial value, outlets, focus task
 #include <elf.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "runner.hpp"
 #include "value_support.hpp"
 
 namespace {
@@ -458,9 +461,31 @@ TEST_F(ClassBoxTest, initial_value_is_zero_clipped_to_the_saved_limits) {
   h_box *f = make("f", "floatbox", {{"minimum", {along(5)}}});
   EXPECT_EQ(text(record(f)->value), "5.0");
   EXPECT_EQ(get(f, "minimum"), "5.0");
+  // A saved float limit stays a float in an integer box, and clips as the integer reads it.
   h_box *m = make("m", "number", {{"maximum", {afloat(-2.5)}}});
   EXPECT_EQ(text(record(m)->value), "-2");
-  EXPECT_EQ(get(m, "maximum"), "-2");
+  EXPECT_EQ(get(m, "maximum"), "-2.5");
+}
+
+// A float limit set in float mode and kept through the switch to integer mode came back
+// as 0 from a saved file: the limit setters of an integer box store a long, so opening the
+// file cut the saved 0.5 to 0. The opened box now holds what the saved box held.
+TEST_F(ClassBoxTest, float_limit_kept_through_a_switch_to_integer_mode_survives_save_and_open) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("float-limit-" + std::to_string(getpid()) + ".json"))
+                               .string();
+  std::ostringstream out, err;
+  boxhost::Runner runner(out, err);
+  for (const std::string &line : std::vector<std::string>{
+           "new a number", "attr a format 6", "attr a minimum 0.5", "attr a maximum 9.75",
+           "attr a format 0", "get a minimum", "get a maximum", "save " + path, "open " + path,
+           "get a minimum", "get a maximum", "send a 12", "attr a format 6", "send a 0.25"})
+    ASSERT_TRUE(runner.run_line(line)) << line << ": " << err.str();
+  std::filesystem::remove(path);
+  EXPECT_EQ(out.str(),
+            "a minimum 0.5\na maximum 9.75\n"
+            "a minimum 0.5\na maximum 9.75\n"
+            "a.0: int 9\na.0: float 0.5\n");
 }
 
 TEST_F(ClassBoxTest, legacy_mouseup_key_wins_over_mousefilter) {

@@ -139,7 +139,7 @@ TEST_F(ViewsTest, float_box_shows_its_own_text_except_where_it_is_edited) {
   EXPECT_EQ(patcher->view(2).last_painted_text(f), "2.5");
 }
 
-TEST_F(ViewsTest, patcher_picture_holds_the_boxes_and_their_cords) {
+TEST_F(ViewsTest, patcher_picture_holds_the_boxes_their_marks_and_their_cords) {
   h_box *a =
       make("a", "probe", {{"patching_rect", {afloat(10), afloat(10), afloat(50), afloat(24)}}});
   h_box *b =
@@ -155,6 +155,15 @@ TEST_F(ViewsTest, patcher_picture_holds_the_boxes_and_their_cords) {
   const uint32_t cord = p.at(13, 57);  // straight down from a's left outlet
   EXPECT_NE(cord, background);
   EXPECT_LT(cord & 0xFF, background & 0xFF);  // darker
+  // The host's inlet and outlet marks straddle the box's edges; a picture of one box
+  // is the box's own painting alone.
+  const uint32_t inlet = p.at(12, 10), outlet = p.at(12, 33);
+  EXPECT_EQ(inlet, outlet);
+  EXPECT_NE(inlet, 0xFFFF0000u);
+  EXPECT_EQ(p.at(12, 9), inlet);  // a pixel outside the box
+  Pixels alone(v1().paint_box(a, 1));
+  EXPECT_EQ(alone.width(), 50);
+  EXPECT_EQ(alone.at(2, 1), 0xFFFF0000u);  // where the picture of the patcher has the mark
   Pixels wide(v1().paint_patcher(2, 200, 150));
   EXPECT_EQ(wide.width(), 400);
   EXPECT_EQ(wide.height(), 300);

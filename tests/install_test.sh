@@ -19,7 +19,8 @@ examples="$prefix/share/boxhost/examples"
 cd "$work"
 env -u BOXHOST_LOCALE_DIR "$boxhost" --open "$examples/demo.json" "$examples/demo.bh" > demo.out
 [ -s demo.png ] || { echo "the installed demo wrote no picture"; exit 1; }
-grep -q "^in.0: int 60$" demo.out || { echo "the installed demo printed no outlet line"; cat demo.out; exit 1; }
+grep -q "^in.0: int 60$" demo.out ||
+  { echo "the installed demo printed no outlet line"; cat demo.out; exit 1; }
 
 # The installed German catalogue is found without the environment's help.
 out=$(env -u BOXHOST_LOCALE_DIR "$boxhost" --lang de -e "new a number" -e "get a minimum")
@@ -34,5 +35,6 @@ flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs hosta
 # shellcheck disable=SC2086
 cc -shared -fPIC -o plugin.so plugin.c $flags
 env -u BOXHOST_LOCALE_DIR "$boxhost" --plugin "$work/plugin.so" -e "echo loaded" > plugin.out
-[ "$(cat plugin.out)" = "loaded" ] || { echo "the installed boxhost did not run the plug-in"; exit 1; }
+[ "$(cat plugin.out)" = "loaded" ] ||
+  { echo "the installed boxhost did not run the plug-in"; exit 1; }
 echo "install test passed"

@@ -235,6 +235,35 @@ TEST_F(MouseTest, float_drag_from_zero_is_not_snapped) {
   EXPECT_EQ(floatvalue(b), 3 * (0.1 * 0.1));
 }
 
+// A drag whose value rounds to zero steps landed on -0.0 (sent as "-0.0", shown as "-0."):
+// the whole number of steps is 0, and 0 steps are +0.0.
+TEST_F(MouseTest, float_drag_rounding_to_zero_steps_lands_on_positive_zero) {
+  const struct {
+    double from;
+    const char *text;  // as the press lays it out
+    size_t index;      // the character pressed
+    double dy;
+  } cases[] = {
+      {-0.4, "-0.400000", 1, 0},   // on the integer part, no movement
+      {-1.2, "-1.200000", 1, -1},  // one step up from below -1
+      {-0.04, "-0.040000", 3, 0},  // on the first decimal
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    h_box *b = box("floatbox");
+    send(b, "set", {afloat(c.from)});
+    down(b, on_character(c.text, c.index));
+    drag(b, c.dy);
+    EXPECT_EQ(floatvalue(b), 0.0);
+    EXPECT_FALSE(std::signbit(floatvalue(b)));
+    EXPECT_EQ(sent, (std::vector<std::string>{"0: float 0.0"}));
+    up(b);
+    EXPECT_EQ(shown(b), "0.");
+    sent.clear();
+    patcher->remove("a");
+  }
+}
+
 TEST_F(MouseTest, fine_float_drag_divides_the_step) {
   h_box *b = box("floatbox");
   send(b, "set", {afloat(1.0)});

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "number_ui.hpp"
+#include "reading_table.hpp"
 
 namespace {
 
@@ -136,28 +137,7 @@ TEST_F(TextTest, tostring_never_writes_past_the_size_it_is_given) {
 }
 
 TEST_F(TextTest, typed_text_reads_by_format) {
-  struct Row {
-    int32_t format;
-    const char *text;
-    int64_t value;
-  };
-  const Row rows[] = {
-      {0, "12abc", 12}, {0, "abc", 0},    {0, "", 0},
-      {0, "-", 0},      {0, "-12", -12},  {1, "ff", 255},
-      {1, "FF", 255},   {1, "-ff", -255}, {1, "FFFFFFFFFFFFFFFF", -1},
-      {2, "11", 0},     {2, "22", 9},     {2, "88", 63},
-      {2, "91", 0},     {2, "08", 7},     {2, "-22", -9},
-      {3, "101", 5},    {3, "-101", -5},  {3, "1x1", 3},
-      {4, "C3", 60},    {4, "c3", 60},    {4, "C#3", 61},
-      {4, "C-2", 0},    {4, "G8", 127},   {4, "A8", 129},
-      {4, "C", 24},     {4, "C9", 24},    {4, "C-3", 24},
-      {4, "C10", 36},   {4, "Bb3", 35},   {4, "60", 60},
-      {4, "-5", -5},    {4, "-C3", 0},    {4, "#3", 0},
-      {4, "B#8", 132},  {4, "E#3", 65},   {5, "C4", 60},
-      {5, "C-1", 0},    {5, "G9", 127},   {5, "C", 12},
-      {5, "C-2", 12},   {5, "B#9", 132},
-  };
-  for (const Row &row : rows) {
+  for (const reading::Row &row : reading::kIntegerRows) {
     h_box *b = intbox(row.format);
     send(b, "set", {along(777)});
     EXPECT_EQ(readlong(b, row.text), row.value) << row.format << " '" << row.text << "'";
@@ -197,6 +177,34 @@ TEST_F(TextTest, digit_runs_wrap_modulo_2_to_the_64) {
   EXPECT_EQ(readlong(b, std::string(30, '8')), -1);
   EXPECT_EQ(readlong(b, "2" + std::string(21, '1')), INT64_MIN);
   EXPECT_EQ(readlong(b, "-2" + std::string(21, '1')), INT64_MIN);
+}
+
+// A second minus before a number too large for 64 bits read as the most negative number:
+// "--9223372036854775808" gave -9223372036854775808 in Decimal and the MIDI formats, though
+// "--5" reads as 5. Both signs apply before the number stops at an end of the range.
+TEST_F(TextTest, second_minus_before_a_huge_number_gives_the_largest_not_the_most_negative) {
+  const struct {
+    const char *text;
+    int64_t value;
+  } rows[] = {
+      {"--9223372036854775808", INT64_MAX},
+      {"--99999999999999999999", INT64_MAX},
+      {"--9223372036854775807", INT64_MAX},
+      {"--5", 5},
+      {"-+9223372036854775808", INT64_MIN},
+      {"-+99999999999999999999", INT64_MIN},
+      {"- 9223372036854775809", INT64_MIN},
+      {"-\t-9223372036854775809", INT64_MAX},
+      {"-- 5", 0},
+      {"99999999999999999999", INT64_MAX},
+      {" -99999999999999999999", INT64_MIN},
+  };
+  for (int32_t format : {0, 4, 5}) {
+    h_box *b = intbox(format);
+    for (const auto &row : rows)
+      EXPECT_EQ(readlong(b, row.text), row.value) << "format " << format << " '" << row.text << "'";
+    patcher->remove("a");
+  }
 }
 
 TEST_F(TextTest, decimal_hex_and_binary_read_back_every_value) {

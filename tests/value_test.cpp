@@ -122,7 +122,7 @@ const StoreCase kStoreCases[] = {
   {"number",                        "int 7",      "@format 3",       1, 1, "",              "7"},
   {"number",                        "int 7",      "@format 6",       2, 1, "",              "7.0"},
   {"floatbox @minimum 0.5",         "float 2.5",  "@format 0",       2, 1, "",              "2"},
-  {"floatbox @minimum -5",          "float nan",  "@format 0",       2, 2, "",              "-5"},
+  {"floatbox @minimum -5",          "float nan",  "@format 0",       2, 1, "",              "0"},
   {"number",                        "int 7",      "@format 0",       0, 0, "",              "7"},
 };
 // clang-format on
@@ -219,12 +219,14 @@ TEST_F(ValueTest, switching_to_integer_mode_truncates_toward_zero) {
   } cases[] = {
       {2.9, "2"},
       {-2.9, "-2"},
-      {kNaN, "-9223372036854775808"},
-      {kInf, "-9223372036854775808"},
-      {1e300, "-9223372036854775808"},
+      {kNaN, "0"},
+      {kInf, "9223372036854775807"},
+      {-kInf, "-9223372036854775808"},
+      {1e300, "9223372036854775807"},
+      {-1e300, "-9223372036854775808"},
       {-9223372036854775808.0, "-9223372036854775808"},
       {9223372036854774784.0, "9223372036854774784"},
-      {9223372036854775808.0, "-9223372036854775808"},
+      {9223372036854775808.0, "9223372036854775807"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.from);
@@ -234,6 +236,43 @@ TEST_F(ValueTest, switching_to_integer_mode_truncates_toward_zero) {
     EXPECT_EQ(value(b), c.to);
     EXPECT_EQ(record(b)->isfloat, 0u);
   }
+}
+
+// A float too large for an integer box, or an infinity, turned into the most negative
+// number: "number @maximum 1e19" clipped 5 to -9223372036854775808, and "float inf" sent it.
+// Every float the box takes as an integer saturates now, and a NaN gives 0.
+TEST_F(ValueTest, float_beyond_the_64_bit_range_saturates_instead_of_turning_most_negative) {
+  const struct {
+    const char *box;
+    const char *steps;
+    const char *value;
+  } cases[] = {
+      {"number @maximum 1e19", "int 5", "5"},
+      {"number @minimum -1e19", "int -5", "-5"},
+      {"number @maximum nan", "int 5", "0"},
+      {"number", "float inf", "9223372036854775807"},
+      {"number", "float -inf", "-9223372036854775808"},
+      {"number", "float nan", "0"},
+      {"number", "float 1e300", "9223372036854775807"},
+      {"number", "float 9223372036854775808.", "9223372036854775807"},
+      {"number", "float -2.9", "-2"},
+      {"number", "set inf", "9223372036854775807"},
+      {"number", "setvalueof -1e300", "-9223372036854775808"},
+      {"number", "max 1e19; int 5", "5"},
+      {"floatbox @maximum 1e19", "@format 0; int 5", "5"},
+      {"floatbox", "float inf; @format 0", "9223372036854775807"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.box) + ": " + c.steps);
+    h_box *b = box_from(c.box);
+    run(b, c.steps);
+    EXPECT_EQ(value(b), c.value);
+  }
+  h_box *b = box("number");
+  setattr(b, "maximum", {afloat(1e19)});
+  setattr(b, "minimum", {afloat(-1e19)});
+  EXPECT_EQ(get(b, "maximum"), "9223372036854775807");
+  EXPECT_EQ(get(b, "minimum"), "-9223372036854775808");
 }
 
 TEST_F(ValueTest, modes_set_the_text_field_and_the_decimal_places_setting) {

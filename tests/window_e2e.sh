@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The interactive window end to end: boxhost opens a patcher in a window on a private
-# X server, xdotool drags, clicks and types on its boxes, and the test checks what
-# boxhost printed, a screenshot's pixels, Ctrl+S and the exit status.
-# Usage: window_e2e.sh BOXHOST FIXTURE. Exits 77 (skipped) without Xvfb or xdotool.
-# With WINDOW_E2E_SHOT=FILE the screenshot is kept there.
+# The interactive window end to end: boxhost opens patchers in a window on a private X
+# server, xdotool drags, clicks and types on its boxes and into its console, and the
+# test checks what boxhost printed, screenshots' pixels, zoom, scrolling, Ctrl+S and
+# the exit status. Boxes are found in the screenshots by their colours.
+# Usage: window_e2e.sh BOXHOST FIXTURE_DIR HELP_PATCHER. Exits 77 (skipped) without Xvfb
+# or xdotool. With WINDOW_E2E_SHOTS=DIR the screenshots are kept there.
 set -u
 boxhost=$1
-fixture=$2
+fixtures=$2
+help_patcher=$3
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool import convert script; do
   if ! command -v "$tool" > /dev/null; then echo "skipped: $tool is missing"; exit 77; fi
 done
 
@@ -43,27 +45,38 @@ wait_for() {
 }
 
 # A private X server on a display it picks itself.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> "$tmp/display" 2> "$tmp/xvfb.log" &
+screen_w=1024 screen_h=768
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3> "$tmp/display" \
+  2> "$tmp/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
 export SDL_VIDEODRIVER=x11
+# The console's history goes to a folder of the test's own.
+export XDG_STATE_HOME="$tmp/state"
 # In sanitizer builds: SDL opens a D-Bus connection, and libdbus keeps a buffer for the
-# life of the process that only its debugging shutdown call frees.
-echo 'leak:libdbus-1.so' > "$tmp/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp:print_suppressions=0"
+# life of the process that only its debugging shutdown call frees; fontconfig keeps its
+# configuration for the life of the process.
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' > "$tmp/lsan.supp"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp"
+export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
 
-# Starts boxhost's window on the copy of the fixture (Ctrl+S writes the opened file)
-# with the environment given, and finds the window.
-start_window() {
-  : > "$tmp/out"; : > "$tmp/err"
-  env "$@" "$boxhost" --open "$tmp/window.json" --window > "$tmp/out" 2> "$tmp/err" &
-  app_pid=$!
+# Finds the window of the boxhost just started and gives it the keyboard.
+find_window() {
   wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$app_pid" 2> /dev/null | head -n1)
   [ -n "$wid" ] || fail "no window appeared"
   sleep 0.5
   xdotool windowfocus "$wid"
+}
+
+# Starts boxhost's window on FILE with the environment given (standard input empty).
+start_window() {  # start_window FILE [VAR=VALUE ...]
+  local file=$1; shift
+  : > "$tmp/out"; : > "$tmp/err"
+  env "$@" "$boxhost" --open "$file" --window < /dev/null > "$tmp/out" 2> "$tmp/err" &
+  app_pid=$!
+  find_window
 }
 
 # Ctrl+Q closes the window; boxhost then ends with status 0.
@@ -80,25 +93,77 @@ quit_window() {
 # Moves the pointer to window coordinates.
 at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.2; }
 
-cp "$fixture" "$tmp/window.json"
-start_window
+shot() {  # shot NAME: a screenshot of the window in $tmp/NAME.png
+  sleep 0.3
+  timeout 10 import -window "$wid" "$tmp/$1.png" 2> /dev/null || fail "screenshot failed"
+  [ -n "${WINDOW_E2E_SHOTS:-}" ] && cp "$tmp/$1.png" "$WINDOW_E2E_SHOTS/$1.png"
+  return 0
+}
+size_of() { convert "$1" -format '%w %h' info:; }
+# The bounding box "X Y W H" of the pixels of one colour (within a few levels).
+find_colour() {  # find_colour FILE R G B
+  convert "$1" -alpha off -fuzz 2% -fill black +opaque "rgb($2,$3,$4)" -fill white \
+    -opaque "rgb($2,$3,$4)" -format '%@' info: 2> /dev/null |
+    sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\3 \4 \1 \2/'
+}
+blue="51 153 230"  # box a's background in the fixture
+
+# ---- On a terminal: the window opens at once and shows the whole help patcher.
+: > "$tmp/out"; : > "$tmp/err"
+run_help="exec '$boxhost' --open '$help_patcher' --window > '$tmp/out' 2> '$tmp/err'"
+script -qfec "$run_help" /dev/null \
+  < /dev/null > /dev/null &
+script_pid=$!
+app_pid=
+for _ in $(seq 50); do
+  app_pid=$(pgrep -P "$script_pid" -x boxhost || true)
+  [ -n "$app_pid" ] && break
+  sleep 0.1
+done
+[ -n "$app_pid" ] || fail "boxhost did not start under a terminal"
+find_window
+shot help
+"$boxhost" --open "$help_patcher" --png "$tmp/help-png.png" || fail "no picture of the patcher"
+read -r png_w png_h < <(size_of "$tmp/help-png.png")
+read -r win_w win_h < <(size_of "$tmp/help.png")
+[ "$win_w" -ge "$png_w" ] && [ "$win_h" -ge "$png_h" ] ||
+  fail "the window (${win_w}x${win_h}) is smaller than the patcher (${png_w}x${png_h})"
+# Nothing is cut at the canvas's right edge: the last columns hold only the background.
+edge=$(convert "$tmp/help.png" -crop "6x$((png_h - 30))+$((win_w - 6))+30" +repage \
+  -colorspace Gray -format '%[fx:int(255*(maxima-minima))]' info:)
+[ "$edge" -le 8 ] || fail "something is cut at the window's right edge (contrast $edge)"
+xdotool key ctrl+q
+for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2> /dev/null && fail "boxhost did not end after Ctrl+Q"
+wait "$script_pid" || fail "boxhost under a terminal ended with status $?"
+app_pid=
+
+# ---- Boxes take the mouse and the keys; the console runs commands.
+cp "$fixtures/window.json" "$tmp/window.json"
+start_window "$tmp/window.json"
+shot start
+read -r ax ay aw ah < <(find_colour "$tmp/start.png" $blue)
+[ -n "${ah:-}" ] || fail "box a is not in the window"
+# The fixture: a at (20, 20), b at (20, 80), 60 by 24; the window shows them as drawn.
+cx=$((ax + aw / 2)) cy=$((ay + ah / 2))
+bx=$cx by=$((cy + 60))
 
 # Dragging box a up by 20 pixels raises it by 20; with shift held, by 2.
-at 40 32
+at "$cx" "$cy"
 xdotool mousedown 1; sleep 0.2
 xdotool mousemove_relative -- 0 -20; sleep 0.2
 xdotool mouseup 1
 wait_for '^a\.0: int 20$' out
 wait_for '^c\.0: float 20\.0$' out
-at 40 32
+at "$cx" "$cy"
 xdotool keydown shift mousedown 1; sleep 0.2
 xdotool mousemove_relative -- 0 -20; sleep 0.2
 xdotool mouseup 1 keyup shift
 wait_for '^a\.0: int 22$' out
 
 # Typing into box b: Return commits, Tab commits and bangs the right outlet, Escape
-# cancels without output.
-at 40 92
+# cancels without output; Ctrl+1 and Ctrl+minus are shortcuts, never typed.
+at "$bx" "$by"
 xdotool click 1; sleep 0.2
 xdotool type 42; xdotool key Return
 wait_for '^b\.0: int 42$' out
@@ -108,35 +173,39 @@ grep -q '^b\.0: int 7$' "$tmp/out" || fail "Tab did not commit 7"
 xdotool type 9; xdotool key Escape; sleep 0.3
 xdotool key Return; sleep 0.3
 if grep -q '^b\.0: int 9$' "$tmp/out"; then fail "Escape did not cancel the edit"; fi
+xdotool key ctrl+1 ctrl+minus ctrl+0; sleep 0.2; xdotool key Return; sleep 0.3
+if grep -Eq '^b\.0: int (1|-)' "$tmp/out"; then fail "a chord was typed into box b"; fi
 # A click on empty space takes focus away: keys no longer reach b.
-at 250 40
+at $((ax + 300)) "$cy"
 xdotool click 1; sleep 0.2
 xdotool type 5; xdotool key Return; sleep 0.3
 if grep -q '^b\.0: int 5$' "$tmp/out"; then fail "typing reached a box without focus"; fi
 
-# The picture: box a in its colour, the empty patcher in a light colour, the strip
-# dark with light text in it.
-sleep 0.3
-timeout 10 import -window "$wid" "$tmp/shot.png" 2> /dev/null || fail "screenshot failed"
-[ -n "${WINDOW_E2E_SHOT:-}" ] && cp "$tmp/shot.png" "$WINDOW_E2E_SHOT"
-read -r width height < <(convert "$tmp/shot.png" -format '%w %h' info:)
-pixel() {  # pixel X Y [FILE]
-  convert "${3:-$tmp/shot.png}" -format \
-    "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:
-}
-near() {  # near R G B ER EG EB: every channel within 3 of the expected one
-  local dr=$(($1 - $4)) dg=$(($2 - $5)) db=$(($3 - $6))
-  [ "${dr#-}" -le 3 ] && [ "${dg#-}" -le 3 ] && [ "${db#-}" -le 3 ]
-}
-read -r r g b < <(pixel 70 23)
-near "$r" "$g" "$b" 51 153 230 || fail "box a at (70,23) is $r $g $b"
-read -r r g b < <(pixel 300 40)
-[ "$r" -ge 200 ] && [ "$g" -ge 200 ] && [ "$b" -ge 200 ] || fail "background is $r $g $b"
-read -r r g b < <(pixel 2 $((height - 3)))
-near "$r" "$g" "$b" 41 43 48 || fail "strip at (2,$((height - 3))) is $r $g $b"
-brightest=$(convert "$tmp/shot.png" -crop "${width}x60+0+$((height - 60))" +repage \
-  -colorspace Gray -format '%[fx:int(255*maxima)]' info:)
-[ "$brightest" -ge 180 ] || fail "no text in the strip (brightest $brightest)"
+# The console: a command typed there runs, is echoed and logged, and the box shows it.
+shot before-send
+read -r ax ay aw ah < <(find_colour "$tmp/before-send.png" $blue)
+read -r win_w win_h < <(size_of "$tmp/before-send.png")
+at $((win_w / 2)) $((win_h - 12))  # the console's command line, at the bottom
+xdotool click 1; sleep 0.2
+xdotool type --delay 20 "send a 5"; xdotool key Return
+wait_for '^boxhost> send a 5$' out
+wait_for '^a\.0: int 5$' out
+shot after-send
+convert "$tmp/before-send.png" -crop "${aw}x${ah}+${ax}+${ay}" +repage "$tmp/a-before.png"
+convert "$tmp/after-send.png" -crop "${aw}x${ah}+${ax}+${ay}" +repage "$tmp/a-after.png"
+changed=$(compare -metric AE "$tmp/a-before.png" "$tmp/a-after.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 10 ] 2> /dev/null || fail "box a did not change after 'send a 5' ($changed)"
+
+# Zoom: at 200% box a is twice as large.
+at $((ax + 300)) "$cy"; xdotool click 1; sleep 0.2  # the keyboard back to the canvas
+xdotool key ctrl+plus ctrl+plus ctrl+plus; sleep 0.3
+# Zoomed about the middle of the canvas; back to the top-left corner with the wheel.
+xdotool click --repeat 10 --delay 10 4 keydown shift click --repeat 10 --delay 10 4 keyup shift
+shot zoom200
+read -r zx zy zw zh < <(find_colour "$tmp/zoom200.png" $blue)
+[ $((zw - 2 * aw)) -ge -3 ] && [ $((zw - 2 * aw)) -le 3 ] && [ $((zh - 2 * ah)) -ge -3 ] &&
+  [ $((zh - 2 * ah)) -le 3 ] || fail "at 200% box a is ${zw}x${zh}, at 100% ${aw}x${ah}"
+xdotool key ctrl+0; sleep 0.2
 
 # Ctrl+S saves the opened file, which opens again with box a's settings.
 rm -f "$tmp/window.json"
@@ -145,27 +214,43 @@ wait_for "^saved $tmp/window.json\$" err
 quit_window
 saved=$("$boxhost" --open "$tmp/window.json" -e "get a bgcolor" 2>&1)
 [ "$saved" = "a bgcolor 0.2 0.6 0.9 1.0" ] || fail "the saved file reads back as: $saved"
+[ -s "$tmp/state/boxhost/history" ] && grep -qx 'send a 5' "$tmp/state/boxhost/history" ||
+  fail "the console's command is not in the history file"
 
-# At two device pixels per patcher pixel the window doubles: boxes are drawn and hit
-# at twice their coordinates, and a drag of 20 window pixels moves 10 patcher pixels.
-cp "$fixture" "$tmp/window.json"
-start_window BOXHOST_WINDOW_SCALE=2
-at 80 64
+# ---- At two device pixels per patcher pixel everything doubles: boxes are drawn and hit
+# at twice their size, and a drag of 20 window pixels moves 10 patcher pixels.
+cp "$fixtures/window.json" "$tmp/window.json"
+start_window "$tmp/window.json" BOXHOST_WINDOW_SCALE=2
+shot start-2x
+read -r ax2 ay2 aw2 ah2 < <(find_colour "$tmp/start-2x.png" $blue)
+[ $((aw2 - 2 * aw)) -ge -4 ] && [ $((aw2 - 2 * aw)) -le 4 ] ||
+  fail "at scale 2 box a is ${aw2} wide, at scale 1 ${aw}"
+read -r w2 h2 < <(size_of "$tmp/start-2x.png")
+[ "$w2" -le "$screen_w" ] && [ "$h2" -le "$screen_h" ] ||
+  fail "at scale 2 the window is ${w2}x${h2}"
+at $((ax2 + aw2 / 2)) $((ay2 + ah2 / 2))
 xdotool mousedown 1; sleep 0.2
 xdotool mousemove_relative -- 0 -20; sleep 0.2
 xdotool mouseup 1
 wait_for '^a\.0: int 10$' out
-at 80 184
+at $((ax2 + aw2 / 2)) $((ay2 + ah2 / 2 + 120))
 xdotool click 1; sleep 0.2
 xdotool type 3; xdotool key Return
 wait_for '^b\.0: int 3$' out
-sleep 0.3
-timeout 10 import -window "$wid" "$tmp/shot2.png" 2> /dev/null || fail "screenshot failed"
-[ -n "${WINDOW_E2E_SHOT:-}" ] && cp "$tmp/shot2.png" "${WINDOW_E2E_SHOT%.png}-2x.png"
-read -r w2 h2 < <(convert "$tmp/shot2.png" -format '%w %h' info:)
-[ "$w2" = $((2 * width)) ] && [ "$h2" = $((2 * height)) ] ||
-  fail "the window at scale 2 is ${w2}x${h2}, at scale 1 ${width}x${height}"
-read -r r g b < <(pixel 140 46 "$tmp/shot2.png")
-near "$r" "$g" "$b" 51 153 230 || fail "box a at (140,46) at scale 2 is $r $g $b"
+quit_window
+
+# ---- A box far away: the window stays on the screen, and scrolls to the box.
+start_window "$fixtures/window_far.json"
+shot far-start
+read -r fw fh < <(size_of "$tmp/far-start.png")
+[ "$fw" -le "$screen_w" ] && [ "$fh" -le "$screen_h" ] || fail "the window is ${fw}x${fh}"
+read -r _ _ _ red_h < <(find_colour "$tmp/far-start.png" 230 77 51)
+[ -z "${red_h:-}" ] || [ "$red_h" = 0 ] || fail "the far box shows before scrolling"
+at $((fw / 2)) $((fh / 4))
+xdotool click --repeat 80 --delay 10 5; sleep 0.2           # the wheel, down
+xdotool keydown shift click --repeat 90 --delay 10 5 keyup shift; sleep 0.3  # sideways
+shot far-scrolled
+read -r _ _ red_w red_h < <(find_colour "$tmp/far-scrolled.png" 230 77 51)
+[ "${red_w:-0}" -ge 50 ] 2> /dev/null || fail "scrolling did not reach the far box"
 quit_window
 echo "ok"

@@ -3,8 +3,8 @@
 // bound fields, the setting path with its notification, the instance calls
 // object_attr_*, the colour accessors and the C++ interface's attribute calls.
 //
-// Sections: attribute objects / registration / fields / getting and setting /
-// instance calls / colours / C++ interface.
+// Sections: attribute objects / fields (the table of field types) / registration /
+// getting and setting / instance calls / colours / C++ interface.
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -102,29 +102,86 @@ std::vector<h_atom> atoms_from_format(const char *format, va_list ap) {
 
 // ---- Fields ----------------------------------------------------------------------------
 
-size_t field_size(h_symbol *type) {
-  const h_common_symbols &cs = common();
-  if (type == cs.s_char) return sizeof(char);
-  if (type == cs.s_long) return sizeof(int32_t);
-  if (type == cs.s_float64) return sizeof(double);
-  if (type == cs.s_atom) return sizeof(h_atom);
-  if (type == cs.s_symbol) return sizeof(h_symbol *);
-  if (type == cs.s_object) return sizeof(void *);
-  return 0;
+int64_t clamp64(int64_t v, int64_t lo, int64_t hi) {
+  return v < lo ? lo : v > hi ? hi : v;
 }
 
-// The bound field of ATTR in X, when it lies inside X's record; null otherwise.
-char *field(void *x, const h_attr *attr, size_t *items) {
-  const size_t fs = field_size(attr->type);
+template <typename T>
+T load(const char *p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+void store(char *p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The types a bound field may have: the type's name in the common table, the size of one
+// item in the record, and how an item becomes an atom and an atom an item. Numbers are
+// kept within the field's range.
+struct FieldType {
+  h_symbol *h_common_symbols::*name;
+  size_t size;
+  h_atom (*read)(const char *p);
+  void (*write)(char *p, const h_atom *a);
+};
+
+// An atom made by the setter SET from V.
+template <typename T>
+h_atom atom_of(h_err (*set)(h_atom *, T), T v) {
+  h_atom a;
+  set(&a, v);
+  return a;
+}
+
+const FieldType kFieldTypes[] = {
+    {&h_common_symbols::s_char, sizeof(char),
+     [](const char *p) { return host::long_atom(load<char>(p)); },
+     [](char *p, const h_atom *a) {
+       store(p, static_cast<char>(clamp64(atom_getlong(a), -128, 127)));
+     }},
+    {&h_common_symbols::s_long, sizeof(int32_t),
+     [](const char *p) { return host::long_atom(load<int32_t>(p)); },
+     [](char *p, const h_atom *a) {
+       store(p, static_cast<int32_t>(clamp64(atom_getlong(a), INT32_MIN, INT32_MAX)));
+     }},
+    {&h_common_symbols::s_float64, sizeof(double),
+     [](const char *p) { return host::float_atom(load<double>(p)); },
+     [](char *p, const h_atom *a) { store(p, atom_getfloat(a)); }},
+    {&h_common_symbols::s_atom, sizeof(h_atom), [](const char *p) { return load<h_atom>(p); },
+     [](char *p, const h_atom *a) { store(p, *a); }},
+    {&h_common_symbols::s_symbol, sizeof(h_symbol *),
+     [](const char *p) { return atom_of(atom_setsym, load<h_symbol *>(p)); },
+     [](char *p, const h_atom *a) { store(p, atom_getsym(a)); }},
+    {&h_common_symbols::s_object, sizeof(void *),
+     [](const char *p) { return atom_of(atom_setobj, load<void *>(p)); },
+     [](char *p, const h_atom *a) { store(p, atom_getobj(a)); }},
+};
+
+// The row of TYPE, or null for a type no field may have.
+const FieldType *field_type(h_symbol *type) {
+  const h_common_symbols &cs = common();
+  for (const FieldType &t : kFieldTypes)
+    if (cs.*t.name == type) return &t;
+  return nullptr;
+}
+
+// The bound field of ATTR in X, when it lies inside X's record; null otherwise. *TYPE is
+// the field's type and *ITEMS its number of items.
+char *field(void *x, const h_attr *attr, const FieldType **type, size_t *items) {
+  const FieldType *t = field_type(attr->type);
   const h_class *c = object_class(x);
-  if (fs == 0 || attr->offset < static_cast<int64_t>(sizeof(h_object)) || !c || c->host_object)
+  if (!t || attr->offset < static_cast<int64_t>(sizeof(h_object)) || !c || c->host_object)
     return nullptr;
   const uint64_t n = attr->size > 0 ? static_cast<uint64_t>(attr->size) : 1;
-  const uint64_t end = static_cast<uint64_t>(attr->offset) + n * fs;
+  const uint64_t end = static_cast<uint64_t>(attr->offset) + n * t->size;
   if (end > static_cast<uint64_t>(c->size)) return nullptr;
   if (attr->countoffset > 0 &&
       static_cast<uint64_t>(attr->countoffset) + sizeof(int32_t) > static_cast<uint64_t>(c->size))
     return nullptr;
+  *type = t;
   *items = static_cast<size_t>(n);
   return static_cast<char *>(x) + attr->offset;
 }
@@ -134,60 +191,28 @@ int32_t *count_field(void *x, const h_attr *attr) {
   return reinterpret_cast<int32_t *>(static_cast<char *>(x) + attr->countoffset);
 }
 
-int64_t clamp64(int64_t v, int64_t lo, int64_t hi) {
-  return v < lo ? lo : v > hi ? hi : v;
-}
-
 void read_field(void *x, const h_attr *attr, std::vector<h_atom> &out) {
   out.clear();
+  const FieldType *type = nullptr;
   size_t n = 0;
-  char *p = field(x, attr, &n);
+  const char *p = field(x, attr, &type, &n);
   if (!p) return;
   if (int32_t *count = count_field(x, attr)) {
     int32_t k;
     std::memcpy(&k, count, sizeof k);
     n = static_cast<size_t>(clamp64(k, 0, static_cast<int64_t>(n)));
   }
-  const h_common_symbols &cs = common();
-  const size_t fs = field_size(attr->type);
-  for (size_t i = 0; i < n; ++i, p += fs) {
-    h_atom a;
-    if (attr->type == cs.s_char) {
-      char v;
-      std::memcpy(&v, p, sizeof v);
-      atom_setlong(&a, v);
-    } else if (attr->type == cs.s_long) {
-      int32_t v;
-      std::memcpy(&v, p, sizeof v);
-      atom_setlong(&a, v);
-    } else if (attr->type == cs.s_float64) {
-      double v;
-      std::memcpy(&v, p, sizeof v);
-      atom_setfloat(&a, v);
-    } else if (attr->type == cs.s_atom) {
-      std::memcpy(&a, p, sizeof a);
-    } else if (attr->type == cs.s_symbol) {
-      h_symbol *v;
-      std::memcpy(&v, p, sizeof v);
-      atom_setsym(&a, v);
-    } else {
-      void *v;
-      std::memcpy(&v, p, sizeof v);
-      atom_setobj(&a, v);
-    }
-    out.push_back(a);
-  }
+  for (size_t i = 0; i < n; ++i, p += type->size) out.push_back(type->read(p));
 }
 
 h_err write_field(void *x, const h_attr *attr, int64_t ac, const h_atom *av) {
+  const FieldType *type = nullptr;
   size_t n = 0;
-  char *p = field(x, attr, &n);
+  char *p = field(x, attr, &type, &n);
   if (!p) return H_ERR_GENERIC;
   if (ac < 0 || !av) ac = 0;
-  const h_common_symbols &cs = common();
-  if (ac == 0 && attr->type == cs.s_atom && attr->size == 0) {
-    h_atom none{};  // an atom attribute set to nothing holds nothing
-    std::memcpy(p, &none, sizeof none);
+  if (ac == 0 && attr->type == common().s_atom && attr->size == 0) {
+    store(p, h_atom{});  // an atom attribute set to nothing holds nothing
     return H_ERR_NONE;
   }
   const size_t k = static_cast<size_t>(ac) < n ? static_cast<size_t>(ac) : n;
@@ -195,28 +220,7 @@ h_err write_field(void *x, const h_attr *attr, int64_t ac, const h_atom *av) {
     const int32_t c = static_cast<int32_t>(k);
     std::memcpy(count, &c, sizeof c);
   }
-  const size_t fs = field_size(attr->type);
-  for (size_t i = 0; i < k; ++i, p += fs) {
-    const h_atom *a = av + i;
-    if (attr->type == cs.s_char) {
-      const char v = static_cast<char>(clamp64(atom_getlong(a), -128, 127));
-      std::memcpy(p, &v, sizeof v);
-    } else if (attr->type == cs.s_long) {
-      const int32_t v = static_cast<int32_t>(clamp64(atom_getlong(a), INT32_MIN, INT32_MAX));
-      std::memcpy(p, &v, sizeof v);
-    } else if (attr->type == cs.s_float64) {
-      const double v = atom_getfloat(a);
-      std::memcpy(p, &v, sizeof v);
-    } else if (attr->type == cs.s_atom) {
-      std::memcpy(p, a, sizeof *a);
-    } else if (attr->type == cs.s_symbol) {
-      h_symbol *v = atom_getsym(a);
-      std::memcpy(p, &v, sizeof v);
-    } else {
-      void *v = atom_getobj(a);
-      std::memcpy(p, &v, sizeof v);
-    }
-  }
+  for (size_t i = 0; i < k; ++i, p += type->size) type->write(p, av + i);
   return H_ERR_NONE;
 }
 
@@ -630,8 +634,7 @@ bool first_value(void *x, h_symbol *name, h_atom *out) {
 }  // namespace
 
 h_err object_attr_setlong(void *x, h_symbol *name, int64_t n) {
-  h_atom a;
-  atom_setlong(&a, n);
+  h_atom a = host::long_atom(n);
   return object_attr_setvalueof(x, name, 1, &a);
 }
 
@@ -644,8 +647,7 @@ int64_t object_attr_getlong(void *x, h_symbol *name) {
 }
 
 h_err object_attr_setfloat(void *x, h_symbol *name, double f) {
-  h_atom a;
-  atom_setfloat(&a, f);
+  h_atom a = host::float_atom(f);
   return object_attr_setvalueof(x, name, 1, &a);
 }
 

@@ -2,10 +2,12 @@
 // host state from creation to release, redraw requests, drag-delta mode, focus requests,
 // fonts, the host's own notification handling, and the box_* calls of embed.hpp.
 //
-// Sections: storing rectangles and fonts; attribute accessors; the C API; the C++
-// interface.
+// Sections: storing rectangles and fonts; attribute accessors (the table of box-state
+// attributes); the C API; the C++ interface.
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
 #include "box_state.hpp"
 #include "render.hpp"
@@ -86,75 +88,87 @@ h_err set_rect(void *x, h_attr *, int64_t ac, h_atom *av) {
   return H_ERR_NONE;
 }
 
-h_err get_fontname(void *x, h_attr *, int64_t *ac, h_atom **av) {
+// The attributes whose one value the host keeps in the box's state, in the order they are
+// added: the name, the type, whether only classes with the font attributes have it, its
+// default, and how the state gives its atom and takes one (a value it cannot take is
+// ignored).
+struct StateAttr {
+  const char *name;
+  h_symbol *h_common_symbols::*type;
+  bool font;
+  h_atom (*fallback)();
+  h_atom (*get)(const h_boxstate &st);
+  void (*set)(h_boxstate &st, const h_atom *a);
+};
+
+h_atom symbol_atom(h_symbol *s) {
+  h_atom a;
+  atom_setsym(&a, s);
+  return a;
+}
+
+const StateAttr kStateAttrs[] = {
+    {"fontname", &h_common_symbols::s_symbol, true, [] { return symbol_atom(default_fontname()); },
+     [](const h_boxstate &st) {
+       return symbol_atom(st.fontname ? st.fontname : default_fontname());
+     },
+     [](h_boxstate &st, const h_atom *a) {
+       if (atom_gettype(a) == ATOM_SYM) st.fontname = atom_getsym(a);
+     }},
+    {"fontsize", &h_common_symbols::s_float64, true,
+     [] { return host::float_atom(host::render::kDefaultFontSize); },
+     [](const h_boxstate &st) { return host::float_atom(st.fontsize); },
+     [](h_boxstate &st, const h_atom *a) { store_fontsize(st, a); }},
+    {"fontface", &h_common_symbols::s_long, true, [] { return host::long_atom(0); },
+     [](const h_boxstate &st) { return host::long_atom(st.fontface); },
+     [](h_boxstate &st, const h_atom *a) { store_fontface(st, a); }},
+    {"style", &h_common_symbols::s_symbol, false, [] { return symbol_atom(common().s_empty); },
+     [](const h_boxstate &st) { return symbol_atom(st.style ? st.style : common().s_empty); },
+     [](h_boxstate &st, const h_atom *a) {
+       if (atom_gettype(a) == ATOM_SYM) st.style = atom_getsym(a);
+     }},
+};
+
+// The accessors of row ROW of the table.
+template <size_t Row>
+h_err get_state(void *x, h_attr *, int64_t *ac, h_atom **av) {
   h_boxstate *st = box_state(x);
   if (!st || one_atom(ac, av) != H_ERR_NONE) return H_ERR_INVALID_PTR;
-  atom_setsym(*av, st->fontname ? st->fontname : default_fontname());
+  **av = kStateAttrs[Row].get(*st);
   *ac = 1;
   return H_ERR_NONE;
 }
 
-h_err set_fontname(void *x, h_attr *, int64_t ac, h_atom *av) {
+template <size_t Row>
+h_err set_state(void *x, h_attr *, int64_t ac, h_atom *av) {
   h_boxstate *st = box_state(x);
   if (!st) return H_ERR_INVALID_PTR;
-  if (ac > 0 && av && atom_gettype(av) == ATOM_SYM) st->fontname = atom_getsym(av);
-  return H_ERR_NONE;
-}
-
-h_err get_fontsize(void *x, h_attr *, int64_t *ac, h_atom **av) {
-  h_boxstate *st = box_state(x);
-  if (!st || one_atom(ac, av) != H_ERR_NONE) return H_ERR_INVALID_PTR;
-  atom_setfloat(*av, st->fontsize);
-  *ac = 1;
-  return H_ERR_NONE;
-}
-
-h_err set_fontsize(void *x, h_attr *, int64_t ac, h_atom *av) {
-  h_boxstate *st = box_state(x);
-  if (!st) return H_ERR_INVALID_PTR;
-  if (ac > 0 && av) store_fontsize(*st, av);
-  return H_ERR_NONE;
-}
-
-h_err get_fontface(void *x, h_attr *, int64_t *ac, h_atom **av) {
-  h_boxstate *st = box_state(x);
-  if (!st || one_atom(ac, av) != H_ERR_NONE) return H_ERR_INVALID_PTR;
-  atom_setlong(*av, st->fontface);
-  *ac = 1;
-  return H_ERR_NONE;
-}
-
-h_err set_fontface(void *x, h_attr *, int64_t ac, h_atom *av) {
-  h_boxstate *st = box_state(x);
-  if (!st) return H_ERR_INVALID_PTR;
-  if (ac > 0 && av) store_fontface(*st, av);
-  return H_ERR_NONE;
-}
-
-h_err get_style(void *x, h_attr *, int64_t *ac, h_atom **av) {
-  h_boxstate *st = box_state(x);
-  if (!st || one_atom(ac, av) != H_ERR_NONE) return H_ERR_INVALID_PTR;
-  atom_setsym(*av, st->style ? st->style : common().s_empty);
-  *ac = 1;
-  return H_ERR_NONE;
-}
-
-h_err set_style(void *x, h_attr *, int64_t ac, h_atom *av) {
-  h_boxstate *st = box_state(x);
-  if (!st) return H_ERR_INVALID_PTR;
-  if (ac > 0 && av && atom_gettype(av) == ATOM_SYM) st->style = atom_getsym(av);
+  if (ac > 0 && av) kStateAttrs[Row].set(*st, av);
   return H_ERR_NONE;
 }
 
 // Adds a field-less attribute served by the accessors, saved with the patcher. SIZE is
 // the fixed count of an array attribute, 0 for a scalar.
-void add_box_attr(h_class *c, const char *name, h_symbol *type, h_attr_getter getter,
-                  h_attr_setter setter, int64_t size = 0) {
+h_attr *add_box_attr(h_class *c, const char *name, h_symbol *type, h_attr_getter getter,
+                     h_attr_setter setter, int64_t size = 0) {
   h_attr *a = attribute_new(name, type, 0, reinterpret_cast<h_method>(getter),
                             reinterpret_cast<h_method>(setter));
   a->size = size;
   class_addattr(c, a);
   class_attr_addattr_format(c, name, "save", common().s_long, 0, "l", int64_t{1});
+  return a;
+}
+
+// Adds the table's attributes to C, the font ones only when FLAGS ask for them.
+template <size_t... Rows>
+void add_state_attrs(h_class *c, int64_t flags, std::index_sequence<Rows...>) {
+  const h_common_symbols &cs = common();
+  const auto add = [&](const StateAttr &row, h_attr_getter getter, h_attr_setter setter) {
+    if (row.font && !(flags & BOXCLASS_FLAG_FONTATTR)) return;
+    set_meta(add_box_attr(c, row.name, cs.*row.type, getter, setter), cs.s_default,
+             {row.fallback()});
+  };
+  (add(kStateAttrs[Rows], &get_state<Rows>, &set_state<Rows>), ...);
 }
 
 // Reads the creation dictionary among the creation arguments into the state, so that
@@ -236,17 +250,7 @@ h_err jbox_initclass(h_class *c, int64_t flags) {
   add_box_attr(c, "patching_rect", cs.s_float64, get_rect, set_rect, 4);
   class_attr_addattr_format(c, "patching_rect", "default", cs.s_float64, 0, "ffff", 0.0, 0.0, 50.0,
                             24.0);
-  if (flags & BOXCLASS_FLAG_FONTATTR) {
-    add_box_attr(c, "fontname", cs.s_symbol, get_fontname, set_fontname);
-    class_attr_addattr_format(c, "fontname", "default", cs.s_symbol, 0, "s", default_fontname());
-    add_box_attr(c, "fontsize", cs.s_float64, get_fontsize, set_fontsize);
-    class_attr_addattr_format(c, "fontsize", "default", cs.s_float64, 0, "f",
-                              host::render::kDefaultFontSize);
-    add_box_attr(c, "fontface", cs.s_long, get_fontface, set_fontface);
-    class_attr_addattr_format(c, "fontface", "default", cs.s_long, 0, "l", int64_t{0});
-  }
-  add_box_attr(c, "style", cs.s_symbol, get_style, set_style);
-  class_attr_addattr_format(c, "style", "default", cs.s_symbol, 0, "s", cs.s_empty);
+  add_state_attrs(c, flags, std::make_index_sequence<std::size(kStateAttrs)>());
   return H_ERR_NONE;
 }
 

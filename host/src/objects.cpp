@@ -2,6 +2,9 @@
 // record of every object, host object classes implemented in C++, dispatch by name
 // (object_method_imp, object_method_typed, send_message), notifications and the
 // program's listener.
+//
+// Sections: the host record of objects and the listener; classes; objects; dispatch; the
+// C++ interface.
 #include <cstdarg>
 #include <cstdlib>
 #include <unordered_set>

@@ -4,7 +4,9 @@
 // event of its own (unless an event is in progress already, which it then belongs to).
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "core.hpp"
 
@@ -21,6 +23,7 @@ struct TaskQueue {
   std::mutex mutex;
   std::deque<h_qelem *> due;  // scheduled tasks, oldest first
   uint64_t next_serial = 1;
+  std::function<void()> wake;  // the host program's wake-up call, if any
 };
 
 TaskQueue &queue() {
@@ -44,11 +47,16 @@ h_qelem *qelem_new(void *x, h_method fn) {
 void qelem_set(h_qelem *e) {
   if (!e) return;
   TaskQueue &q = queue();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  if (e->scheduled) return;
-  e->scheduled = true;
-  e->serial = q.next_serial++;
-  q.due.push_back(e);
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (e->scheduled) return;
+    e->scheduled = true;
+    e->serial = q.next_serial++;
+    q.due.push_back(e);
+    wake = q.wake;
+  }
+  if (wake) wake();
 }
 
 void qelem_unset(h_qelem *e) {
@@ -69,6 +77,18 @@ void qelem_free(h_qelem *e) {
 }
 
 namespace host {
+
+bool tasks_pending() {
+  TaskQueue &q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return !q.due.empty();
+}
+
+void set_task_wakeup(std::function<void()> wake) {
+  TaskQueue &q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.wake = std::move(wake);
+}
 
 void service_tasks(const std::function<void(const std::string &why)> &stopped) {
   TaskQueue &q = queue();

@@ -2,6 +2,10 @@
 // their own text with, and the host's drawing of a text field's text and of an
 // editor's text with its cursor. Every layout is made in the process's shared contexts
 // (fonts.hpp), so it measures the same whatever it is later drawn into.
+//
+// Sections: the layout record and its placing and measuring helpers (a fast path for
+// plain one-line text, then Pango's layout); the layout calls of the API; the host's own
+// text drawing.
 
 #include "host/text.h"
 

@@ -9,6 +9,8 @@
 //
 // Sections: the view's C handle and its messages; painting; View (rectangles, pictures);
 // mouse; focus and keys.
+#include <stdio.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -79,23 +81,36 @@ void *view_getobj(void *self, h_symbol *name) {
 // ---- Painting ------------------------------------------------------------------------
 
 // Device pixels of a picture of SIZE pixels: whole pixels covering it, at least one (an
-// empty picture cannot be written), at most kMaxSide.
-constexpr int kMaxSide = 16384;
-constexpr int64_t kMaxArea = int64_t{1} << 25;  // 128 MB of ARGB pixels
-
+// empty picture cannot be written), at most kPictureMaxSide.
 int device_pixels(double size) {
   if (!std::isfinite(size) || size <= 1) return 1;
-  if (size >= kMaxSide) return kMaxSide;
+  if (size >= kPictureMaxSide) return kPictureMaxSide;
   return static_cast<int>(std::ceil(size - 1e-6));
 }
 
-// A new image surface of WIDTH by HEIGHT pixels; an absurd size is cut down in height so
-// that the picture stays within kMaxArea.
+// Whether a picture of WIDTH by HEIGHT device pixels is within the limits.
+bool device_size_fits(double width, double height) {
+  if (!(width <= kPictureMaxSide && height <= kPictureMaxSide)) return false;  // NaN too
+  return int64_t{device_pixels(width)} * device_pixels(height) <= kPictureMaxPixels;
+}
+
+// A new image surface of WIDTH by HEIGHT pixels; a size beyond the limits is cut down to
+// them (callers that must not cut ask picture_fits first).
 cairo_surface_t *new_surface(double width, double height) {
   const int w = device_pixels(width);
   int h = device_pixels(height);
-  if (int64_t{w} * h > kMaxArea) h = static_cast<int>(std::max<int64_t>(1, kMaxArea / w));
+  if (int64_t{w} * h > kPictureMaxPixels)
+    h = static_cast<int>(std::max<int64_t>(1, kPictureMaxPixels / w));
   return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+}
+
+// A picture side for messages: its device pixels, or a rounded figure when absurd.
+std::string side_text(double size) {
+  if (size < 1e15)
+    return std::to_string(std::max<int64_t>(1, std::llround(std::ceil(size - 1e-6))));
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.3g", size);
+  return buf;
 }
 
 double sane_scale(double scale) {
@@ -178,7 +193,7 @@ void paint_placed(View &view, h_box *box, cairo_t *cr, double scale) {
 
 // Where port INDEX of COUNT sits along a box edge of WIDTH (its centre).
 double port_x(int index, int count, double width) {
-  constexpr double kPort = 7;
+  constexpr double kPort = 7;  // the width of an inlet or outlet mark
   if (count <= 1 || width <= kPort) return kPort / 2;
   return kPort / 2 + index * (width - kPort) / (count - 1);
 }
@@ -295,6 +310,32 @@ namespace {
 constexpr double kCommentGap = 8;
 constexpr double kCommentSize = 11;
 constexpr h_rgba kCommentColor = {0.3, 0.3, 0.3, 1};
+// What one comment may cost to lay out and draw: at most this many bytes of it are shown
+// (the patcher keeps the whole text); a longer one ends in an ellipsis.
+constexpr size_t kCommentShownBytes = 1000;
+
+// The patcher's own colours: background, cords, inlet and outlet marks, and the
+// outline of the focused or selected box.
+constexpr h_rgba kBackground = {0.93, 0.93, 0.92, 1};
+constexpr h_rgba kCordColor = {0.3, 0.3, 0.3, 1};
+constexpr h_rgba kPortColor = {0.55, 0.57, 0.61, 1};  // stands out on light and dark boxes
+constexpr h_rgba kOutlineColor = {0.16, 0.47, 0.92, 1};
+constexpr double kPortWidth = 7;
+constexpr double kPortHeight = 3;  // of which kPortOutside lies outside the box
+constexpr double kPortOutside = 1;
+
+void set_source(cairo_t *cr, const h_rgba &c) {
+  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
+// The part of comment TEXT that is drawn: all of it, or its first kCommentShownBytes cut
+// at a character boundary and followed by an ellipsis.
+std::string shown_comment(const std::string &text) {
+  if (text.size() <= kCommentShownBytes) return text;
+  size_t end = kCommentShownBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "\u2026";
+}
 
 double comment_width(const std::string &text) {
   if (text.empty()) return 0;
@@ -306,57 +347,133 @@ double comment_width(const std::string &text) {
   return std::ceil(w) + 2;
 }
 
+// Where the comment SHOWN (as shown_comment gives it) of a box at R is drawn; empty
+// when there is none.
+h_rect comment_rect(const h_rect &r, const std::string &shown) {
+  const double w = comment_width(shown);
+  if (w <= 0) return h_rect{r.x + r.width, r.y, 0, 0};
+  return h_rect{r.x + r.width + kCommentGap, r.y, w, r.height};
+}
+
+bool intersects(const h_rect &a, double x0, double y0, double x1, double y1) {
+  return a.x < x1 && a.x + a.width > x0 && a.y < y1 && a.y + a.height > y0;
+}
+
+// The inlet marks along the top edge and the outlet marks along the bottom edge of a
+// box at R, straddling the edge: drawn by the host over the box's own paint, as every
+// patching host does.
+void paint_ports(cairo_t *cr, h_box *box, const h_rect &r) {
+  const int inlets = box_inlet_count(box);
+  const int outlets = box_outlet_count(box);
+  const double w = std::min(kPortWidth, r.width);
+  set_source(cr, kPortColor);
+  for (int i = 0; i < inlets; ++i)
+    cairo_rectangle(cr, r.x + port_x(i, inlets, r.width) - w / 2, r.y - kPortOutside, w,
+                    kPortHeight);
+  for (int i = 0; i < outlets; ++i)
+    cairo_rectangle(cr, r.x + port_x(i, outlets, r.width) - w / 2,
+                    r.y + r.height + kPortOutside - kPortHeight, w, kPortHeight);
+  cairo_fill(cr);
+}
+
+// A 2-pixel outline just outside a box at R, rounded like a focus ring.
+void paint_outline(cairo_t *cr, const h_rect &r) {
+  constexpr double kGap = 1.5, kRadius = 3;
+  const double x = r.x - kGap, y = r.y - kGap;
+  const double w = r.width + 2 * kGap, h = r.height + 2 * kGap;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - kRadius, y + kRadius, kRadius, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - kRadius, y + h - kRadius, kRadius, 0, M_PI / 2);
+  cairo_arc(cr, x + kRadius, y + h - kRadius, kRadius, M_PI / 2, M_PI);
+  cairo_arc(cr, x + kRadius, y + kRadius, kRadius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  set_source(cr, kOutlineColor);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+}
+
 }  // namespace
 }  // namespace detail
 
-cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
-  scale = detail::sane_scale(scale);
-  const auto boxes = impl_->patcher.boxes();
-  // Unless given, the picture holds every box and its comment with a margin.
+h_rect View::patcher_extent() {
   constexpr double kMargin = 10;
-  double right = 0, bottom = 0;
-  std::vector<double> comment_widths;
-  for (const auto &[id, box] : boxes) {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  for (const auto &[id, box] : impl_->patcher.boxes()) {
     const h_rect r = rect(box);
-    const double cw = detail::comment_width(impl_->patcher.comment(id));
-    comment_widths.push_back(cw);
+    const double cw = detail::comment_width(detail::shown_comment(impl_->patcher.comment(id)));
+    // The origin stays in the picture; what lies before it gets a margin of its own.
+    if (r.x < 0) left = std::min(left, r.x - kMargin);
+    if (r.y < 0) top = std::min(top, r.y - kMargin);
     right = std::max(right, r.x + r.width + (cw > 0 ? detail::kCommentGap + cw : 0));
     bottom = std::max(bottom, r.y + r.height);
   }
-  const double w = width > 0 ? width : std::max(right + kMargin, 2 * kMargin);
-  const double h = height > 0 ? height : std::max(bottom + kMargin, 2 * kMargin);
-  cairo_surface_t *surface = detail::new_surface(w * scale, h * scale);
+  right = std::max(right + kMargin, 2 * kMargin);
+  bottom = std::max(bottom + kMargin, 2 * kMargin);
+  return h_rect{left, top, right - left, bottom - top};
+}
+
+cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
+  h_rect area = patcher_extent();
+  if (width > 0) area = h_rect{0, area.y, static_cast<double>(width), area.height};
+  if (height > 0) area = h_rect{area.x, 0, area.width, static_cast<double>(height)};
+  return paint_area(area, scale);
+}
+
+cairo_surface_t *View::paint_area(const h_rect &area, double scale) {
+  scale = detail::sane_scale(scale);
+  cairo_surface_t *surface = detail::new_surface(area.width * scale, area.height * scale);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
   cairo_t *cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
-  cairo_set_source_rgb(cr, 0.93, 0.93, 0.92);
+  cairo_translate(cr, -area.x, -area.y);
+  paint_patcher_into(cr, scale, PatcherPaint{});
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how) {
+  if (!cr) return;
+  scale = detail::sane_scale(scale);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_save(cr);
+  detail::set_source(cr, detail::kBackground);
   cairo_paint(cr);
 
-  // Cords from the bottom of an outlet to the top of an inlet.
-  cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+  // Cords from the bottom of an outlet's mark to the top of an inlet's.
+  detail::set_source(cr, detail::kCordColor);
   cairo_set_line_width(cr, 1.5);
   for (const Patcher::Cord &c : impl_->patcher.cords()) {
     const h_rect a = rect(c.from);
     const h_rect b = rect(c.to);
     cairo_move_to(cr, a.x + detail::port_x(c.outlet, box_outlet_count(c.from), a.width),
-                  a.y + a.height);
-    cairo_line_to(cr, b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width), b.y);
-    cairo_stroke(cr);
+                  a.y + a.height + detail::kPortOutside);
+    cairo_line_to(cr, b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width),
+                  b.y - detail::kPortOutside);
   }
-  for (size_t i = 0; i < boxes.size(); ++i) {
-    const auto &[id, box] = boxes[i];
-    detail::paint_placed(*this, box, cr, scale);
-    if (comment_widths[i] <= 0) continue;
+  cairo_stroke(cr);
+
+  // Boxes, each with its marks and its comment; what lies outside the clip is skipped.
+  for (const auto &[id, box] : impl_->patcher.boxes()) {
     const h_rect r = rect(box);
-    const h_rect where{r.x + r.width + detail::kCommentGap, r.y, comment_widths[i], r.height};
-    std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
-    render::draw_field_text(g.get(), impl_->patcher.comment(id), render::kDefaultFontFamily,
-                            detail::kCommentSize, JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL, where,
-                            detail::kCommentColor, false);
+    const std::string comment = detail::shown_comment(impl_->patcher.comment(id));
+    const h_rect where = detail::comment_rect(r, comment);
+    if (detail::intersects(r, x0, y0, x1, y1)) {
+      detail::paint_placed(*this, box, cr, scale);
+      detail::paint_ports(cr, box, r);
+    }
+    if (where.width > 0 && detail::intersects(where, x0, y0, x1, y1)) {
+      std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
+      render::draw_field_text(g.get(), comment, render::kDefaultFontFamily, detail::kCommentSize,
+                              JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL, where, detail::kCommentColor,
+                              false);
+    }
   }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  for (h_box *box : how.outlined) {
+    if (detail::box_state(box)) detail::paint_outline(cr, rect(box));
+  }
+  cairo_restore(cr);
 }
 
 void View::paint_into(cairo_t *cr, double scale) {
@@ -440,6 +557,29 @@ void View::key(h_box *box, int32_t keycode, int32_t mods, int32_t textchar) {
   }
   if (h_method fn = detail::box_method(box, "key"))
     reinterpret_cast<h_box_key_method>(fn)(box, impl_->handle, keycode, mods, textchar);
+}
+
+bool picture_fits(double width, double height, double scale, std::string &error) {
+  if (detail::device_size_fits(width * scale, height * scale)) return true;
+  const bool side = !(width * scale <= kPictureMaxSide && height * scale <= kPictureMaxSide);
+  error = "the picture would be " + detail::side_text(width * scale) + " by " +
+          detail::side_text(height * scale) + " pixels, more than " +
+          (side ? std::to_string(kPictureMaxSide) + " pixels a side"
+                : std::to_string(kPictureMaxPixels) + " pixels in all");
+  // The largest scale that fits, to three figures rounded down.
+  const double w = std::max(width, 1.0), h = std::max(height, 1.0);
+  const double most =
+      std::min({kPictureMaxSide / w, kPictureMaxSide / h, std::sqrt(kPictureMaxPixels / w / h)});
+  if (!(most > 0) || !std::isfinite(most)) return false;
+  const double unit = std::pow(10.0, std::floor(std::log10(most)) - 2);
+  double figures = std::floor(most / unit);
+  while (figures > 0 && !detail::device_size_fits(width * figures * unit, height * figures * unit))
+    --figures;
+  if (figures <= 0) return false;
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.3g", figures * unit);
+  error += std::string(" (scale ") + buf + " would fit)";
+  return false;
 }
 
 }  // namespace host

@@ -2,7 +2,8 @@
 // the box header, outlets, text field and deferred focus task, applying the saved
 // settings of the creation dictionary, and the focus task itself.
 #include "number/class/registration.hpp"
-#include "number/routines.h"
+#include "number/ui/ui.h"
+#include "number/value/value.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr int64_t kBoxFlags = BOX_FLAG_NODRAWBOX | BOX_FLAG_NOGROW | BOX_FLAG_NO
                               BOX_FLAG_HILITE;
 static_assert(kBoxFlags == 0x1190b, "the number box's box flags");
 
-void number_inittextfield(t_number *x, bool isfloat) {
+void init_textfield(t_number *x, bool isfloat) {
   h_textfield *tf = jbox_get_textfield(x);
   textfield_set_noactivate(tf, 1);
   textfield_set_editonclick(tf, 0);
@@ -24,6 +25,35 @@ void number_inittextfield(t_number *x, bool isfloat) {
   object_attr_setchar(tf, number_module.common->s_numeric, 1);
   object_method_imp(tf, number_module.s_settext, const_cast<char *>("0"), nullptr, nullptr,
                     nullptr);
+}
+
+// A saved float format makes a float box whatever the name. The code is read as the
+// attribute's clip filter will apply it: anything from 6 up (7, a huge number, 9.5)
+// becomes 6, so it makes a float box too, and the limits are stored as floats.
+bool saved_format_is_float(h_dictionary *d) {
+  double format = 0;
+  return dictionary_getfloat(d, number_module.s_format, &format) == H_ERR_NONE &&
+         format >= static_cast<double>(NUMBER_FORMAT_FLOAT);
+}
+
+// Whatever switched the box to the float format while the settings were applied, it ends
+// a float box: never in integer mode showing the float format.
+bool settings_chose_float_format(const t_number *x) {
+  return x->format == NUMBER_FORMAT_FLOAT;
+}
+
+// A limit saved as a float comes back as that float in an integer box too. The limit
+// setters store a long in an integer box, which would cut a saved 0.5 to 0; but a box
+// keeps a float limit through a switch from float to integer mode, and its saved file must
+// give it back. Clipping is the same either way: an integer box reads the float limit as
+// the long the setter would have stored.
+void restore_float_limit(h_dictionary *d, h_symbol *key, h_atom *limit) {
+  int64_t count = 0;
+  h_atom *saved = nullptr;
+  if (dictionary_getatoms(d, key, &count, &saved) != H_ERR_NONE || count < 1) return;
+  // Only a limit the setter took as a number; a refused one stays as the setter left it.
+  if (saved->a_type != ATOM_FLOAT || limit->a_type != ATOM_LONG) return;
+  atom_setfloat(limit, saved->a_w.w_float);
 }
 
 }  // namespace
@@ -43,29 +73,27 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
   x->hasfocus = 0;
   x->dragging = 0;
 
-  // A saved float format makes a float box whatever the name. The code is read as the
-  // attribute's clip filter will apply it: anything from 6 up (7, a huge number, 9.5)
-  // becomes 6, so it makes a float box too, and the limits are stored as floats.
-  double format = 0;
-  if (dictionary_getfloat(d, number_module.s_format, &format) == H_ERR_NONE &&
-      format >= static_cast<double>(NUMBER_FORMAT_FLOAT))
-    isfloat = true;
+  if (saved_format_is_float(d)) isfloat = true;
   // The limit setters choose the limits' type by this tag while the saved settings
   // are applied, before the mode is set.
   x->value.a_type = isfloat ? ATOM_FLOAT : ATOM_LONG;
 
-  number_inittextfield(x, isfloat);
+  init_textfield(x, isfloat);
   jbox_processlegacydefaults(x, d, 0);
   attr_dictionary_process(x, d);
 
   // The older name of mousefilter wins over the new one.
-  int64_t mouseup = 0;
-  if (dictionary_getlong(d, number_module.s_mouseup, &mouseup) == H_ERR_NONE)
-    x->mousefilter = mouseup != 0 ? 1 : 0;
+  int64_t count = 0;
+  h_atom *mouseup = nullptr;
+  if (dictionary_getatoms(d, number_module.s_mouseup, &count, &mouseup) == H_ERR_NONE && count > 0)
+    x->mousefilter = number_getlong(mouseup) != 0 ? 1 : 0;
 
-  // Whatever switched the box to the float format while the settings were applied, it
-  // ends a float box: never in integer mode showing the float format.
-  if (x->format == NUMBER_FORMAT_FLOAT) isfloat = true;
+  if (settings_chose_float_format(x)) isfloat = true;
+
+  if (!isfloat) {
+    restore_float_limit(d, number_module.s_minimum, &x->minimum);
+    restore_float_limit(d, number_module.s_maximum, &x->maximum);
+  }
 
   if (isfloat) {
     atom_setfloat(&x->value, 0.0);
@@ -75,8 +103,7 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
     atom_setlong(&x->value, 0);
     number_tointmode(x);
   }
-  object_attr_setdisabled(x, number_module.s_numdecimalplaces,
-                          x->format != NUMBER_FORMAT_FLOAT ? 1 : 0);
+  number_enabledecimalplaces(x);
   jbox_ready(&x->box);
   return x;
 }

@@ -4,7 +4,9 @@
 #include <cstddef>
 
 #include "number/class/registration.hpp"
-#include "number/routines.h"
+#include "number/text/text.h"
+#include "number/ui/ui.h"
+#include "number/value/value.h"
 
 t_number_module number_module;
 
@@ -26,7 +28,7 @@ __attribute__((section("Q7ROBJECTPROPERTIES"), used)) const Properties number_pr
     make_properties();
 
 // The patcher words the box reads from creation dictionaries and older saved boxes.
-void number_initvocabulary() {
+void init_vocabulary() {
   number_module.s_mouseup = gensym("mouseup");
   number_module.s_fontname = gensym("fontname");
   number_module.s_fontsize = gensym("fontsize");
@@ -64,7 +66,7 @@ struct MethodEntry {
 };
 
 // The message table, in registration order.
-const MethodEntry number_methods[] = {
+const MethodEntry kMethods[] = {
     {"int", number_exact<number_int>(), ARG_LONG, false},
     {"float", number_exact<number_float>(), ARG_FLOAT, false},
     {"bang", number_exact<number_bang>(), ARG_NONE, false},
@@ -91,10 +93,10 @@ const MethodEntry number_methods[] = {
     {"setvalueof", number_exact<number_setvalueof>(), ARG_DIRECT, false},
     {"stdargs", reinterpret_cast<h_method>(&number_stdargs), ARG_DIRECT, false},
 };
-static_assert(sizeof(number_methods) / sizeof(number_methods[0]) == 25, "the class has 25 methods");
+static_assert(sizeof(kMethods) / sizeof(kMethods[0]) == 25, "the class has 25 methods");
 
 // Marks a method undocumented; skipped when the method table or the entry is missing.
-void number_markundocumented(h_class *c, const char *name) {
+void mark_undocumented(h_class *c, const char *name) {
   void *methods = class_extra_lookup(c, number_module.common->s_methods);
   if (!methods) return;
   void *m = nullptr;
@@ -109,9 +111,9 @@ void number_initclass() {
                          number_exact<number_free>(), sizeof(t_number), nullptr, ARG_ATOMS);
   class_addflags(c, CLASS_FLAG_NEWDICTIONARY);
   jbox_initclass(c, BOXCLASS_FLAG_TEXTFIELD | BOXCLASS_FLAG_FONTATTR);
-  for (const MethodEntry &m : number_methods) {
+  for (const MethodEntry &m : kMethods) {
     class_addmethod(c, m.fn, m.name, m.code, 0);
-    if (m.undocumented) number_markundocumented(c, m.name);
+    if (m.undocumented) mark_undocumented(c, m.name);
   }
   number_module.none = gensym_tr("<none>");
   number_initattrs(c);
@@ -129,7 +131,7 @@ static_assert((BOXCLASS_FLAG_TEXTFIELD | BOXCLASS_FLAG_FONTATTR) == 0x100800,
 
 extern "C" HOST_API void ext_main(void *r) {
   number_module.common = common_symbols_gettable();
-  number_initvocabulary();
+  init_vocabulary();
   number_initsymbols();
   number_initclass();
 }

@@ -1,13 +1,20 @@
-// What the number class's registration files share: `number_exact`, which adapts a
-// routine that takes the instance record first to the exact C type the host calls it
-// through (the instance as `void *`), so that no call goes through a mismatched
-// function type; and the registration of the format attribute.
+// What the number class's files share: creation and destruction, the registration of
+// the attribute table, and `number_exact`, which adapts a routine that takes the instance
+// record first to the exact C type the host calls it through (the instance as `void *`),
+// so that no call goes through a mismatched function type.
 #pragma once
 
 #include "number/number.h"
 
-// Registers the format attribute; called by the class registration right after
-// number_initattrs.
+// Creation under the class name or the float-box alias, from the creation dictionary
+// among the arguments; null when there is none.
+void *number_new(h_symbol *s, int16_t ac, h_atom *av);
+void number_free(t_number *x);
+// The deferred focus task that select schedules.
+void number_focustask(t_number *x);
+
+// Registers the attribute table; then the format attribute, right after it.
+void number_initattrs(h_class *c);
 void number_initformat(h_class *c);
 
 template <auto F>

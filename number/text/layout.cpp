@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "number/routines.h"
+#include "number/text/text.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct TextArea {
 };
 
 // Ends TEXT with "..." from index AT on, when the buffer has room for it.
-void cutwithdots(char *text, size_t size, size_t at) {
+void cut_with_dots(char *text, size_t size, size_t at) {
   if (at + 4 <= size) std::memcpy(text + at, "...", 4);
 }
 
@@ -35,7 +35,7 @@ bool shorten(const t_number *x, char *text, size_t size, size_t last) {
     // An exponent text cannot lose decimals without losing its exponent: when it
     // fits whole it is shown whole, else it is cut.
     if (last + 1 >= length) return true;
-    cutwithdots(text, size, last);
+    cut_with_dots(text, size, last);
     return true;
   }
   const char *point = std::strchr(text, '.');
@@ -47,21 +47,20 @@ bool shorten(const t_number *x, char *text, size_t size, size_t last) {
   const size_t pointindex = static_cast<size_t>(point - text);
   if (pointindex > last) {
     // Not even the whole part fits.
-    cutwithdots(text, size, last);
+    cut_with_dots(text, size, last);
     return false;
   }
   int32_t decimals = static_cast<int32_t>(last - pointindex);
   if (x->numdecimalplaces != 0 && decimals > x->numdecimalplaces) {
     decimals = x->numdecimalplaces;
   }
-  number_formatfloat(x->value.a_w.w_float, text, decimals);
+  number_formatfloat(x->value.a_w.w_float, text, size, decimals);
   return false;
 }
 
 }  // namespace
 
-extern "C" h_textlayout *number_floatlayout(t_number *x, h_view *view, const h_rgba *bg,
-                                            char *exponent) {
+h_textlayout *number_floatlayout(t_number *x, h_view *view, const h_rgba *bg, char *exponent) {
   h_textfield *tf = jbox_get_textfield(x);
   if (exponent) *exponent = 0;
   h_rect rect = {0, 0, 0, 0};

@@ -4,50 +4,37 @@
 // highlight and the deferred focus request of select.
 #include <cstring>
 
-#include "number/routines.h"
+#include "number/text/formats.h"
+#include "number/text/text.h"
+#include "number/ui/ui.h"
+#include "number/value/value.h"
 
 namespace {
-
-// The characters typing accepts in each display format, by format code. The point and
-// the exponent letters of the float row count only in float mode.
-const char *const kAcceptedCharacters[NUMBER_FORMAT_COUNT] = {
-    "0123456789-",                 // Decimal (Integer)
-    "0123456789ABCDEFabcdef-",     // Hex
-    "12345678",                    // Roland Octal
-    "01-",                         // Binary
-    "0123456789ABCDEFGabcdefg#-",  // MIDI
-    "0123456789ABCDEFGabcdefg#-",  // MIDI (C4)
-    "0123456789-.Ee",              // Decimal (Floating-Point)
-};
 
 // Keys the editor always takes: end, home, right, left, delete, backspace, return.
 const int32_t kEditingKeys[] = {KEY_END,    KEY_HOME,      KEY_RIGHTARROW, KEY_LEFTARROW,
                                 KEY_DELETE, KEY_BACKSPACE, KEY_RETURN};
 
-constexpr size_t kCancelBufferSize = 256;
-
-bool isfloatmode(const t_number *x) {
-  return x->value.a_type == ATOM_FLOAT;
-}
-
-bool isasciialnum(int32_t c) {
+bool is_ascii_alnum(int32_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Whether the box's display format accepts character C while typing.
 bool accepts(const t_number *x, int32_t c) {
-  if (x->format < 0 || x->format >= NUMBER_FORMAT_COUNT) return false;
+  const t_number_format *f = number_format(x->format);
+  if (!f) return false;
   // Only single-byte characters; the terminator of the table's text is no character.
   if (c <= 0 || c > 127) return false;
-  return std::strchr(kAcceptedCharacters[x->format], static_cast<char>(c)) != nullptr;
+  return std::strchr(f->accepted, static_cast<char>(c)) != nullptr;
 }
 
-bool iseditingkey(int32_t keycode) {
+bool is_editing_key(int32_t keycode) {
   for (int32_t k : kEditingKeys)
     if (k == keycode) return true;
   return false;
 }
 
-void endedit(h_view *view) {
+void end_edit(h_view *view) {
   object_method_typed(view, number_module.s_endeditbox, 0, nullptr, nullptr);
 }
 
@@ -57,16 +44,6 @@ int64_t stepped(int64_t n, bool up) {
   return n == INT64_MIN ? n : n - 1;
 }
 
-// Puts the current value's text back in the text field, whatever was typed.
-void restoretext(t_number *x) {
-  char text[kCancelBufferSize];
-  text[0] = '\0';
-  object_method_imp(x, number_module.s_tostring, text,
-                    reinterpret_cast<void *>(static_cast<intptr_t>(sizeof text)), nullptr, nullptr);
-  h_textfield *tf = jbox_get_textfield(x);
-  if (tf) object_method_imp(tf, number_module.s_settext, text, nullptr, nullptr, nullptr);
-}
-
 }  // namespace
 
 extern "C" {
@@ -74,7 +51,7 @@ extern "C" {
 int64_t number_key(t_number *x, h_view *view, int32_t keycode, int32_t modifiers,
                    int32_t textchar) {
   if (x->cantchange || x->dragging) return 0;
-  if (textchar == '-' || textchar == '.' || isasciialnum(textchar)) {
+  if (textchar == '-' || textchar == '.' || is_ascii_alnum(textchar)) {
     if (number_keyfilter(x, view, &keycode, &modifiers, &textchar)) {
       const char text[2] = {static_cast<char>(textchar & 0xFF), '\0'};
       object_method_imp(view, number_module.common->s_inserttext, x, const_cast<char *>(text),
@@ -83,7 +60,7 @@ int64_t number_key(t_number *x, h_view *view, int32_t keycode, int32_t modifiers
       return 1;
     }
   }
-  if (!isfloatmode(x) && (keycode == KEY_UPARROW || keycode == KEY_DOWNARROW)) {
+  if (!number_isfloat(x) && (keycode == KEY_UPARROW || keycode == KEY_DOWNARROW)) {
     number_int(x, stepped(x->value.a_w.w_long, keycode == KEY_UPARROW));
     return 1;
   }
@@ -99,16 +76,17 @@ int64_t number_keyfilter(t_number *x, h_view *view, int32_t *keycode, int32_t *m
   const int32_t key = *keycode;
   const int32_t c = *textchar;
   if (key == KEY_TAB) {
-    endedit(view);
+    end_edit(view);
     outlet_bang(x->taboutlet);
     return 0;
   }
   if (c == '-') return accepts(x, c);
-  if (iseditingkey(key)) return 1;
-  if (isfloatmode(x) && (c == '.' || c == 'E' || c == 'e')) return 1;
+  if (is_editing_key(key)) return 1;
+  if (number_isfloat(x) && (c == '.' || c == 'E' || c == 'e')) return 1;
   if (key == KEY_ESC) {
-    restoretext(x);
-    endedit(view);
+    // The value's own text goes back in place of whatever was typed.
+    number_refreshtext(x);
+    end_edit(view);
     jbox_redraw(&x->box);
     return 0;
   }
@@ -128,7 +106,7 @@ void number_focuslost(t_number *x, h_view *view) {
   if (x->cantchange) return;
   x->hasfocus = 0;
   // An edit of another box in this view is not this box's to end.
-  if (object_attr_getobj(view, number_module.common->s_editbox) == x) endedit(view);
+  if (object_attr_getobj(view, number_module.common->s_editbox) == x) end_edit(view);
   jbox_redraw(&x->box);
 }
 
@@ -137,7 +115,8 @@ void number_enter(t_number *x) {
   const char *text = tf ? static_cast<const char *>(object_method_imp(
                               tf, number_module.s_getptr, nullptr, nullptr, nullptr, nullptr))
                         : nullptr;
-  number_parsetext(x, text ? text : "", 1);
+  const h_atom typed = number_parsetext(x, text);
+  number_setatom(x, &typed, NUMBER_REDRAW_ALWAYS, NUMBER_NOTIFY);
   jbox_redraw(&x->box);
   object_method_imp(x, number_module.common->s_bang, nullptr, nullptr, nullptr, nullptr);
 }

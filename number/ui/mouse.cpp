@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "number/routines.h"
+#include "number/text/text.h"
+#include "number/ui/ui.h"
+#include "number/value/value.h"
 
 namespace {
 
@@ -15,13 +17,13 @@ constexpr double kSmallestStep = 2.220446049250313e-16;
 // 2^64: a movement this large reaches either end of the 64-bit range from anywhere.
 constexpr double kTwoTo64 = 18446744073709551616.0;
 
-h_outlet *valueoutlet(t_number *x) {
+h_outlet *value_outlet(t_number *x) {
   return x->box.b_ob.o_outlet;
 }
 
 // OLD less the whole units of A (toward zero), held at the 64-bit ends. Below 2^64 in
 // magnitude the units and the difference are exact in 128 bits.
-int64_t movedvalue(int64_t old, double a) {
+int64_t moved_value(int64_t old, double a) {
   if (a >= kTwoTo64) return INT64_MIN;
   if (a <= -kTwoTo64) return INT64_MAX;
   const __int128 n = static_cast<__int128>(old) - static_cast<__int128>(a);
@@ -30,30 +32,19 @@ int64_t movedvalue(int64_t old, double a) {
   return static_cast<int64_t>(n);
 }
 
-int64_t cliplong(const t_number *x, int64_t n) {
-  if (x->minimum.a_type != ATOM_NOTHING) {
-    const int64_t lo = atom_getlong(&x->minimum);
-    if (n < lo) n = lo;
-  }
-  if (x->maximum.a_type != ATOM_NOTHING) {
-    const int64_t hi = atom_getlong(&x->maximum);
-    if (n > hi) n = hi;
-  }
-  return n;
-}
-
 // The value rounded to a whole multiple of STEP after a movement of DY pixels, halves
 // going away from zero. The rounding is done on the double: within the 64-bit range
 // that is exactly a cut to a 64-bit whole number, and beyond it the value still moves
-// instead of collapsing to the range's end.
+// instead of collapsing to the range's end. A whole number is never -0: no steps are +0.
 double snapped(double v, double step, double dy) {
   if (v == 0) return v - step * dy;
   double t = (1.0 / step) * v - dy;
   t += t >= 0 ? 0.5 : -0.5;
-  return std::trunc(t) * step;
+  const double whole = std::trunc(t);
+  return whole == 0 ? 0.0 : whole * step;
 }
 
-void setdragging(t_number *x) {
+void set_dragging(t_number *x) {
   if (x->dragging) return;
   x->dragging = 1;
   jbox_redraw(&x->box);
@@ -64,7 +55,7 @@ void setdragging(t_number *x) {
 extern "C" {
 
 void number_mousedown(t_number *x, h_view *view, h_point pt, int64_t modifiers) {
-  if (x->isfloat) {
+  if (number_isfloat(x)) {
     number_floatmousedown(x, view, pt);
     return;
   }
@@ -72,7 +63,7 @@ void number_mousedown(t_number *x, h_view *view, h_point pt, int64_t modifiers) 
     jbox_set_mousedragdelta(x, 0);
     return;
   }
-  if (x->outputonclick && valueoutlet(x)) outlet_int(valueoutlet(x), x->value.a_w.w_long);
+  if (x->outputonclick && value_outlet(x)) outlet_int(value_outlet(x), x->value.a_w.w_long);
   jbox_set_mousedragdelta(x, 1);
   x->dragaccum = 0;
   x->dragstep = 1.0;
@@ -89,7 +80,7 @@ void number_floatmousedown(t_number *x, h_view *view, h_point pt) {
   // A value that cannot be dragged starts again from 0, kept within the limits.
   if (_fpclass(x->value.a_w.w_float) & (FPCLASS_SNAN | FPCLASS_QNAN | FPCLASS_NINF | FPCLASS_PINF))
     x->value.a_w.w_float = number_clipfloat(x, 0.0);
-  if (x->outputonclick && valueoutlet(x)) outlet_float(valueoutlet(x), x->value.a_w.w_float);
+  if (x->outputonclick && value_outlet(x)) outlet_float(value_outlet(x), x->value.a_w.w_float);
   jbox_set_mousedragdelta(x, 1);
 
   // Lay the value out with decimals, so that the clicked digit can be found.
@@ -140,11 +131,11 @@ void number_floatmousedown(t_number *x, h_view *view, h_point pt) {
 }
 
 void number_mousedragdelta(t_number *x, h_view *view, h_point delta, int64_t modifiers) {
-  if (x->isfloat) {
+  if (number_isfloat(x)) {
     number_floatdrag(x, view, delta, modifiers);
     return;
   }
-  setdragging(x);
+  set_dragging(x);
   double dy = delta.y;
   if (modifiers & kFineModifier) dy /= 10;
   const double accum = x->dragaccum + dy;
@@ -153,39 +144,33 @@ void number_mousedragdelta(t_number *x, h_view *view, h_point delta, int64_t mod
   if (std::isnan(accum) || std::fabs(accum) < 1) return;
 
   const int64_t old = x->value.a_w.w_long;
-  const int64_t n = cliplong(x, movedvalue(old, accum));
-  x->value.a_w.w_long = n;
-  object_notify(x, number_module.common->s_modified, nullptr);
-  if (n != x->drawnvalue.a_w.w_long) {
-    x->drawnvalue.a_w.w_long = n;
-    x->textdirty = 1;
-    jbox_redraw(&x->box);
-  }
-  if (n == old) return;
+  number_setlong(x, moved_value(old, accum), NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+  if (x->value.a_w.w_long == old) return;
   if (!x->mousefilter) number_output(x);
   jbox_redraw(&x->box);
 }
 
 void number_floatdrag(t_number *x, h_view *view, h_point delta, int64_t modifiers) {
   double step = x->dragstep;
-  setdragging(x);
+  set_dragging(x);
   if (modifiers & kFineModifier) step /= 10;
-  number_setfloat(x, snapped(x->value.a_w.w_float, step, delta.y), 0, 1);
-  if (!x->mousefilter && valueoutlet(x)) outlet_float(valueoutlet(x), x->value.a_w.w_float);
+  number_setfloat(x, snapped(x->value.a_w.w_float, step, delta.y), NUMBER_REDRAW_IF_CHANGED,
+                  NUMBER_NOTIFY);
+  if (!x->mousefilter && value_outlet(x)) outlet_float(value_outlet(x), x->value.a_w.w_float);
   jbox_redraw(&x->box);
 }
 
 void number_mouseup(t_number *x, h_view *view, h_point pt, int64_t modifiers) {
   x->dragging = 0;
-  if (x->isfloat) {
+  if (number_isfloat(x)) {
     const double now = x->value.a_w.w_float;
     const bool changed = !(now == x->clickvalue.a_w.w_float);
-    if (x->mousefilter && changed && valueoutlet(x)) outlet_float(valueoutlet(x), now);
+    if (x->mousefilter && changed && value_outlet(x)) outlet_float(value_outlet(x), now);
     x->numdecimalplaces = x->savedplaces;
   } else {
     const int64_t now = x->value.a_w.w_long;
-    if (x->mousefilter && now != x->clickvalue.a_w.w_long && valueoutlet(x))
-      outlet_int(valueoutlet(x), now);
+    if (x->mousefilter && now != x->clickvalue.a_w.w_long && value_outlet(x))
+      outlet_int(value_outlet(x), now);
   }
   jbox_redraw(&x->box);
 }

@@ -1,9 +1,13 @@
 // What a number box draws and how large it may be: the background, the triangle
-// marker and a float box's own text; the size that fits the box's font; and the
-// background-opacity flag that follows the background colour of a float box.
+// marker and a float box's own text; the text field's margins, which leave room for the
+// triangle, and the triangle's attribute setters that move them; the size that fits the
+// box's font; and the background-opacity flag that follows the background colour of a
+// float box.
 #include <cmath>
 
-#include "number/routines.h"
+#include "number/text/text.h"
+#include "number/ui/ui.h"
+#include "number/value/value.h"
 
 namespace {
 
@@ -12,12 +16,12 @@ constexpr double kTriangleLeft = 4;
 constexpr double kTriangleWidth = 6;
 constexpr double kTriangleHeight = 12;
 
-bool isedited(t_number *x) {
+bool is_edited(t_number *x) {
   h_textfield *tf = jbox_get_textfield(x);
   return tf && object_attr_getobj(tf, number_module.s_editview) != nullptr;
 }
 
-void drawtriangle(t_number *x, h_graphics *g, double height) {
+void draw_triangle(t_number *x, h_graphics *g, double height) {
   const double s = x->triscale;
   const double top = (height - kTriangleHeight * s) * 0.5;
   jgraphics_set_line_width(g, 1);
@@ -32,7 +36,7 @@ void drawtriangle(t_number *x, h_graphics *g, double height) {
   jgraphics_fill(g);
 }
 
-void drawfloattext(t_number *x, h_view *view, h_graphics *g, const h_rgba *bg) {
+void draw_float_text(t_number *x, h_view *view, h_graphics *g, const h_rgba *bg) {
   // While this view's editor shows the typed text, the value's text stays hidden.
   h_textfield *tf = jbox_get_textfield(x);
   if (tf && object_attr_getobj(tf, number_module.s_editview) == static_cast<void *>(view)) return;
@@ -49,10 +53,37 @@ void drawfloattext(t_number *x, h_view *view, h_graphics *g, const h_rgba *bg) {
 
 extern "C" {
 
+// The left margin leaves room for the triangle when it is drawn.
+double number_leftmargin(const t_number *x) {
+  return 2.0 + (x->triangle ? 6.0 * x->triscale + 4.0 : 2.0);
+}
+
+void number_setmargins(t_number *x) {
+  textfield_set_textmargins(jbox_get_textfield(x), number_leftmargin(x), 4.0, 4.0, 4.0);
+}
+
+h_err number_settriangle(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
+  if (ac < 1 || !av) return H_ERR_NONE;
+  x->triangle = number_getlong(av) != 0 ? 1 : 0;
+  number_setmargins(x);
+  return H_ERR_NONE;
+}
+
+// The clip filter keeps triscale within 0 to 2 on the host's path; the setter keeps
+// it there too, and ignores a NaN, so that the margins stay finite.
+h_err number_settriscale(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
+  if (ac < 1 || !av) return H_ERR_NONE;
+  const double f = atom_getfloat(av);
+  if (std::isnan(f)) return H_ERR_NONE;
+  x->triscale = f < 0.0 ? 0.0 : (f > 2.0 ? 2.0 : f);
+  number_setmargins(x);
+  return H_ERR_NONE;
+}
+
 void number_paint(t_number *x, h_view *view) {
   // The editor edits the text field's own text: while an edit is open the text is the
   // user's, and it is rebuilt at the first paint after the edit has ended.
-  if (x->textdirty && !isedited(x)) {
+  if (x->textdirty && !is_edited(x)) {
     number_refreshtext(x);
     x->textdirty = 0;
   }
@@ -66,8 +97,8 @@ void number_paint(t_number *x, h_view *view) {
   jgraphics_set_source_jrgba(g, &bg);
   jgraphics_rectangle_fill_fast(g, 0, 0, rect.width, rect.height);
 
-  if (x->triangle) drawtriangle(x, g, rect.height);
-  if (x->value.a_type == ATOM_FLOAT) drawfloattext(x, view, g, &bg);
+  if (x->triangle) draw_triangle(x, g, rect.height);
+  if (number_isfloat(x)) draw_float_text(x, view, g, &bg);
 }
 
 int64_t number_oksize(t_number *x, h_rect *newrect) {
@@ -93,7 +124,7 @@ h_err number_notify(t_number *x, h_symbol *s, h_symbol *msg, void *sender, void 
         object_method_imp(data, common->s_getname, nullptr, nullptr, nullptr, nullptr));
     // Text on a transparent background looks different where the host cannot
     // antialias it as on an opaque one, so the host is told whether it is opaque.
-    if (name == common->s_bgcolor && x->value.a_type == ATOM_FLOAT &&
+    if (name == common->s_bgcolor && number_isfloat(x) &&
         !jgraphics_system_canantialiastexttotransparentbg()) {
       object_attr_setchar(x, common->s_opaque, x->bgcolor.alpha >= 1 ? 1 : 0);
     }

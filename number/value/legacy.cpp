@@ -2,7 +2,7 @@
 // older argument list into creation-dictionary keys, and the flags message applies
 // an older flags word to a live box. Both read the word through the one table of
 // flag bits below.
-#include "number/routines.h"
+#include "number/value/value.h"
 
 namespace {
 
@@ -47,16 +47,21 @@ int64_t legacy_bit(uint32_t bits, uint32_t mask) {
   return (bits & mask) ? 1 : 0;
 }
 
-// A flags word read from an atom: truncated toward zero, its low 32 bits. A NaN or
-// an out-of-range number truncates to -2^63, whose low bits are all clear: no flags.
+// A flags word read from an atom: as an integer, its low 32 bits. A NaN, or a float
+// beyond the 64-bit range, is no flags word at all: no flags (the integer it saturates to
+// would set every bit).
 uint32_t legacy_bits(const h_atom *a) {
-  return static_cast<uint32_t>(static_cast<uint64_t>(number_truncate(atom_getfloat(a))));
+  if (atom_gettype(a) == ATOM_FLOAT) {
+    const double f = atom_getfloat(a);
+    if (!(f >= -9223372036854775808.0 && f < 9223372036854775808.0)) return 0;
+  }
+  return static_cast<uint32_t>(static_cast<uint64_t>(number_getlong(a)));
 }
 
 // Colour components 0 to 255 at AV[0..2] as a colour of 4 float atoms, alpha 1.
 void legacy_color(const h_atom *av, h_atom *out) {
   for (int i = 0; i < 3; ++i)
-    atom_setfloat(&out[i], static_cast<double>(atom_getlong(&av[i])) / 255.0);
+    atom_setfloat(&out[i], static_cast<double>(number_getlong(&av[i])) / 255.0);
   atom_setfloat(&out[3], 1.0);
 }
 
@@ -72,9 +77,9 @@ h_err number_stdargs(h_dictionary *d, h_symbol *s, int64_t ac, h_atom *av) {
   dictionary_appendatoms(d, m.s_patching_rect, 4, rect);
 
   double fontsize = 0.0;
-  if (ac >= 4) fontsize = fontinfo_getsize(atom_getlong(&av[3]));
+  if (ac >= 4) fontsize = fontinfo_getsize(number_getlong(&av[3]));
   if (ac >= 8) {
-    const uint64_t fontnum = static_cast<uint64_t>(atom_getlong(&av[7])) & 0xffffu;
+    const uint64_t fontnum = static_cast<uint64_t>(number_getlong(&av[7])) & 0xffffu;
     void *patcher = nullptr;
     if (dictionary_getobject(d, cs->s_parentpatcher, &patcher) == H_ERR_NONE && patcher) {
       h_symbol *fontname = nullptr;

@@ -3,7 +3,7 @@
 // presets, the parameter-state calls getvalueof and setvalueof, and the help texts.
 #include <cstring>
 
-#include "number/routines.h"
+#include "number/value/value.h"
 
 namespace {
 
@@ -19,14 +19,6 @@ int64_t value_long(const t_number *x) {
   return n;
 }
 
-// Stores the first atom in the box's mode; NOTIFY as the store routines take it.
-void store_atom(t_number *x, const h_atom *a, int32_t notify) {
-  if (x->isfloat)
-    number_setfloat(x, atom_getfloat(a), 0, notify);
-  else
-    number_setlong(x, atom_getlong(a), 0, notify);
-}
-
 // min and max: a number in the box's mode, or the none symbol (no limit), set
 // through the attribute so that its setter runs. Anything else is ignored.
 void set_limit_message(t_number *x, h_symbol *attrname, int64_t ac, const h_atom *av) {
@@ -35,10 +27,10 @@ void set_limit_message(t_number *x, h_symbol *attrname, int64_t ac, const h_atom
     switch (av->a_type) {
       case ATOM_LONG:
       case ATOM_FLOAT:
-        if (x->isfloat)
+        if (number_isfloat(x))
           atom_setfloat(&a, atom_getfloat(av));
         else
-          atom_setlong(&a, atom_getlong(av));
+          atom_setlong(&a, number_getlong(av));
         break;
       case ATOM_SYM:
         if (atom_getsym(av) != number_module.none) return;
@@ -55,7 +47,7 @@ void set_limit_message(t_number *x, h_symbol *attrname, int64_t ac, const h_atom
 void number_output(t_number *x) {
   h_outlet *left = x->box.b_ob.o_outlet;
   if (!left) return;
-  if (x->isfloat)
+  if (number_isfloat(x))
     outlet_float(left, value_float(x));
   else
     outlet_int(left, value_long(x));
@@ -67,8 +59,8 @@ void number_int(t_number *x, int64_t n) {
 }
 
 void number_float(t_number *x, double f) {
-  if (x->isfloat)
-    number_setfloat(x, f, 0, 1);
+  if (number_isfloat(x))
+    number_setfloat(x, f, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
   else
     number_setvalue(x, number_truncate(f));
   number_output(x);
@@ -81,7 +73,7 @@ void number_bang(t_number *x) {
 // Changes what is shown and what the next bang sends, without output.
 void number_set(t_number *x, h_symbol *s, int64_t ac, h_atom *av) {
   if (ac < 1 || !av) return;
-  store_atom(x, av, 1);
+  number_setatom(x, av, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
 }
 
 void number_min(t_number *x, h_symbol *s, int64_t ac, h_atom *av) {
@@ -96,7 +88,7 @@ void number_max(t_number *x, h_symbol *s, int64_t ac, h_atom *av) {
 void number_preset(t_number *x) {
   void *b = number_module.s_preset->s_thing;
   if (!b) return;
-  if (x->isfloat) {
+  if (number_isfloat(x)) {
     const h_common_symbols *cs = number_module.common;
     binbuf_vinsert(b, "ossf", static_cast<void *>(x), cs->s_floatbox, cs->s_float, value_float(x));
   } else {
@@ -114,7 +106,7 @@ h_err number_getvalueof(t_number *x, int64_t *ac, h_atom **av) {
 // Restoring a value outputs it, but tells no dependents: they asked for it.
 h_err number_setvalueof(t_number *x, int64_t ac, h_atom *av) {
   if (ac < 1 || !av) return H_ERR_NONE;
-  store_atom(x, av, 0);
+  number_setatom(x, av, NUMBER_REDRAW_IF_CHANGED, NUMBER_SILENT);
   number_output(x);
   return H_ERR_NONE;
 }

@@ -2,9 +2,10 @@
 // value-modified notification and the redraw decision; the integer and float modes
 // and the switches between them; the accessors of minimum, maximum and format, whose
 // changes act on the value. Nothing here outputs or draws.
+#include <cmath>
 #include <cstring>
 
-#include "number/routines.h"
+#include "number/value/value.h"
 
 namespace {
 
@@ -26,18 +27,18 @@ void unset(h_atom *a) {
   a->a_w.w_long = 0;
 }
 
-bool isset(const h_atom *a) {
+bool is_set(const h_atom *a) {
   return a->a_type != ATOM_NOTHING;
 }
 
 // Lower limit first, then the upper one: a maximum below the minimum wins.
 int64_t clip_long(const t_number *x, int64_t n) {
-  if (isset(&x->minimum)) {
-    const int64_t lo = atom_getlong(&x->minimum);
+  if (is_set(&x->minimum)) {
+    const int64_t lo = number_getlong(&x->minimum);
     if (n < lo) n = lo;
   }
-  if (isset(&x->maximum)) {
-    const int64_t hi = atom_getlong(&x->maximum);
+  if (is_set(&x->maximum)) {
+    const int64_t hi = number_getlong(&x->maximum);
     if (n > hi) n = hi;
   }
   return n;
@@ -45,11 +46,11 @@ int64_t clip_long(const t_number *x, int64_t n) {
 
 // Ordered comparisons: a NaN value passes both limits, a NaN limit clips nothing.
 double clip_float(const t_number *x, double f) {
-  if (isset(&x->minimum)) {
+  if (is_set(&x->minimum)) {
     const double lo = atom_getfloat(&x->minimum);
     if (lo > f) f = lo;
   }
-  if (isset(&x->maximum)) {
+  if (is_set(&x->maximum)) {
     const double hi = atom_getfloat(&x->maximum);
     if (f > hi) f = hi;
   }
@@ -76,9 +77,11 @@ void set_mode(t_number *x, bool isfloat) {
   object_attr_setchar(tf, number_module.common->s_integer, isfloat ? 0 : 1);
 }
 
-void enable_decimalplaces(t_number *x) {
-  object_attr_setdisabled(x, number_module.s_numdecimalplaces,
-                          x->format != NUMBER_FORMAT_FLOAT ? 1 : 0);
+// Whether a new limit is stored as a long (else as a float). A limit takes the type of
+// the value as it stands, not of the mode: creation sets the value's type before the
+// saved limits are applied and before it sets the mode.
+bool value_holds_long(const t_number *x) {
+  return x->value.a_type == ATOM_LONG;
 }
 
 // Sets a limit from an attribute value; UPPER tells maximum from minimum.
@@ -99,11 +102,11 @@ void set_limit(t_number *x, h_atom *limit, bool upper, int64_t ac, const h_atom 
     default:
       return;
   }
-  // The limit takes the type of the value as it stands, and keeps it.
+  // The limit keeps its type from now on, also through a change of mode.
   bool beyond;
-  if (x->value.a_type == ATOM_LONG) {
-    atom_setlong(limit, atom_getlong(av));
-    const int64_t v = atom_getlong(&x->value), l = atom_getlong(limit);
+  if (value_holds_long(x)) {
+    atom_setlong(limit, number_getlong(av));
+    const int64_t v = number_getlong(&x->value), l = atom_getlong(limit);
     beyond = upper ? v > l : v < l;
   } else {
     atom_setfloat(limit, atom_getfloat(av));
@@ -115,7 +118,7 @@ void set_limit(t_number *x, h_atom *limit, bool upper, int64_t ac, const h_atom 
 
 h_err get_limit(const h_atom *limit, int64_t *ac, h_atom **av) {
   if (atom_alloc(ac, av, nullptr) != H_ERR_NONE || !*av) return H_ERR_OUT_OF_MEM;
-  if (isset(limit))
+  if (is_set(limit))
     **av = *limit;
   else
     atom_setsym(*av, number_module.none);
@@ -126,9 +129,16 @@ h_err get_limit(const h_atom *limit, int64_t *ac, h_atom **av) {
 }  // namespace
 
 int64_t number_truncate(double f) {
-  // The bounds are exact doubles: -2^63 is in range, 2^63 is not. NaN fails both.
-  if (!(f >= -9223372036854775808.0 && f < 9223372036854775808.0)) return INT64_MIN;
+  // The bounds are exact doubles: -2^63 is in range, 2^63 is not.
+  if (std::isnan(f)) return 0;
+  if (f < -9223372036854775808.0) return INT64_MIN;
+  if (f >= 9223372036854775808.0) return INT64_MAX;
   return static_cast<int64_t>(f);
+}
+
+int64_t number_getlong(const h_atom *a) {
+  if (a && a->a_type == ATOM_FLOAT) return number_truncate(a->a_w.w_float);
+  return atom_getlong(a);
 }
 
 void number_setfloat(t_number *x, double f, int32_t force, int32_t notify) {
@@ -150,11 +160,18 @@ void number_setlong(t_number *x, int64_t n, int32_t force, int32_t notify) {
   if (force || payload_long(&x->value) != payload_long(&x->drawnvalue)) redraw(x);
 }
 
-void number_setvalue(t_number *x, int64_t n) {
-  if (x->isfloat)
-    number_setfloat(x, static_cast<double>(n), 0, 1);
+void number_setatom(t_number *x, const h_atom *a, int32_t force, int32_t notify) {
+  if (number_isfloat(x))
+    number_setfloat(x, atom_getfloat(a), force, notify);
   else
-    number_setlong(x, n, 0, 1);
+    number_setlong(x, number_getlong(a), force, notify);
+}
+
+void number_setvalue(t_number *x, int64_t n) {
+  if (number_isfloat(x))
+    number_setfloat(x, static_cast<double>(n), NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+  else
+    number_setlong(x, n, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
 }
 
 double number_clipfloat(const t_number *x, double f) {
@@ -162,7 +179,7 @@ double number_clipfloat(const t_number *x, double f) {
 }
 
 void number_reclip(t_number *x) {
-  if (x->isfloat)
+  if (number_isfloat(x))
     atom_setfloat(&x->value, clip_float(x, payload_float(&x->value)));
   else
     x->value.a_w.w_long = clip_long(x, payload_long(&x->value));
@@ -172,18 +189,22 @@ void number_reclip(t_number *x) {
 
 void number_tofloatmode(t_number *x) {
   set_mode(x, true);
-  const double f = static_cast<double>(atom_getlong(&x->value));
+  const double f = static_cast<double>(number_getlong(&x->value));
   atom_setfloat(&x->drawnvalue, f);
   atom_setfloat(&x->value, f);
-  number_setfloat(x, f, 0, 1);
+  number_setfloat(x, f, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
 }
 
 void number_tointmode(t_number *x) {
   set_mode(x, false);
-  const int64_t n = number_truncate(atom_getfloat(&x->value));
+  const int64_t n = number_getlong(&x->value);
   atom_setlong(&x->drawnvalue, n);
   atom_setlong(&x->value, n);
-  number_setlong(x, n, 0, 1);
+  number_setlong(x, n, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+}
+
+void number_enabledecimalplaces(t_number *x) {
+  object_attr_setdisabled(x, number_module.s_numdecimalplaces, number_isfloat(x) ? 0 : 1);
 }
 
 h_err number_getminimum(t_number *x, h_attr *attr, int64_t *ac, h_atom **av) {
@@ -209,7 +230,7 @@ h_err number_setformat(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
   if (ac >= 1 && av) {
     // The clip filter keeps the code in range on the host's path; the field is
     // 32 bits, so the range is kept here as well.
-    const int64_t n = atom_getlong(av);
+    const int64_t n = number_getlong(av);
     x->format =
         n < 0 ? 0 : (n > NUMBER_FORMAT_FLOAT ? NUMBER_FORMAT_FLOAT : static_cast<int32_t>(n));
   }
@@ -220,6 +241,6 @@ h_err number_setformat(t_number *x, h_attr *attr, int64_t ac, h_atom *av) {
       number_tofloatmode(x);
     number_reclip(x);
   }
-  enable_decimalplaces(x);
+  number_enabledecimalplaces(x);
   return H_ERR_NONE;
 }

@@ -30,32 +30,46 @@ _Static_assert(sizeof(h_atom) == 16, "an atom is 16 bytes");
 _Static_assert(sizeof(h_word) == 8, "an atom payload is 8 bytes");
 #endif
 
+/* Setters: the tag and the payload of *A. The atom is the caller's memory.
+ * Null A: nothing is written, answers H_ERR_INVALID_PTR. [any thread] */
 HOST_API h_err atom_setlong(h_atom *a, int64_t n);
+/* Null A: nothing is written, answers H_ERR_INVALID_PTR. [any thread] */
 HOST_API h_err atom_setfloat(h_atom *a, double f);
+/* Null A: nothing written, H_ERR_INVALID_PTR; null S stores the empty symbol. [any thread] */
 HOST_API h_err atom_setsym(h_atom *a, h_symbol *s);
+/* O is stored as it is, not owned. Null A: nothing is written, H_ERR_INVALID_PTR. [any thread] */
 HOST_API h_err atom_setobj(h_atom *a, void *o);
 
 /* Readers. A long reads a float atom truncated toward zero (NaN, infinities and
  * values outside the 64-bit range give INT64_MIN); a float reads a long atom as the
- * nearest double. Other tags read as 0, and a null atom reads as 0. */
+ * nearest double. Other tags read as 0.
+ * Null A: 0. [any thread] */
 HOST_API int64_t atom_getlong(const h_atom *a);
+/* Null A: 0.0. [any thread] */
 HOST_API double atom_getfloat(const h_atom *a);
-/* The symbol of a symbol atom, else the empty symbol. */
+/* The symbol of a symbol atom, else the empty symbol.
+ * Null A: the empty symbol. [any thread] */
 HOST_API h_symbol *atom_getsym(const h_atom *a);
+/* The object of an object atom, else null; not owned by the atom.
+ * Null A: null. [any thread] */
 HOST_API void *atom_getobj(const h_atom *a);
+/* The tag. Null A: ATOM_NOTHING. [any thread] */
 HOST_API int64_t atom_gettype(const h_atom *a);
 
 /* Make sure there is room for one atom. If *av is non-null and *ac is at least 1,
  * the caller's array is used as it is and *alloc is set to 0. Otherwise an array
  * of one atom is allocated with sysmem_newptr, *av and *ac are set to it and
  * *alloc to 1; the caller then owns it and frees it with sysmem_freeptr.
- * ALLOC may be null. */
+ * Null AC or AV: H_ERR_INVALID_PTR, nothing allocated; ALLOC may be null. [any thread] */
 HOST_API h_err atom_alloc(int64_t *ac, h_atom **av, char *alloc);
-/* The same for MINSIZE atoms. */
+/* The same for MINSIZE atoms.
+ * Null AC or AV, or a negative MINSIZE: H_ERR_INVALID_PTR, nothing allocated. [any thread] */
 HOST_API h_err atom_alloc_array(int64_t minsize, int64_t *ac, h_atom **av, char *alloc);
 
-/* Host memory: zero-filled, freed only with sysmem_freeptr. */
+/* Host memory: SIZE zero-filled bytes (at least one), or null when memory is short.
+ * The caller owns it and frees it with sysmem_freeptr alone. [any thread] */
 HOST_API void *sysmem_newptr(size_t size);
+/* Frees memory from sysmem_newptr. Null P: nothing happens. [any thread] */
 HOST_API void sysmem_freeptr(void *p);
 
 HOST_END_DECLS

@@ -1,6 +1,6 @@
 /* Boxes and patcher views: the box header that starts every box record, the calls a
  * box class makes on its box, the views a patcher is shown in, and the shapes of the
- * direct (ARG_DIRECT) methods through which the host drives a box. Main thread. */
+ * direct (ARG_DIRECT) methods through which the host drives a box. */
 #ifndef HOST_BOXES_H
 #define HOST_BOXES_H
 
@@ -42,44 +42,66 @@ enum {
 
 /* Adds to C what every box class needs: the attributes patching_rect, fontname,
  * fontsize, fontface and style (the font ones with BOXCLASS_FLAG_FONTATTR), and the
- * host's "notify" handling. FLAGS are BOXCLASS_FLAG_* bits. */
+ * host's "notify" handling. FLAGS are BOXCLASS_FLAG_* bits.
+ * Null C: H_ERR_INVALID_PTR, nothing added. [main thread] */
 HOST_API h_err jbox_initclass(h_class *c, int64_t flags);
+
+/* The box calls below recognise a bad box (not a live instance of a box class) and
+ * treat it as null. */
 
 /* Sets up the box header of X (the box starts with an h_box) from the creation
  * arguments (the dictionary among AV): rectangle, font, text field when FLAGS hold
- * BOX_FLAG_TEXTFIELD. */
+ * BOX_FLAG_TEXTFIELD. The header's state is the host's until jbox_free.
+ * Null or bad X: H_ERR_INVALID_PTR; a header set up before: H_ERR_GENERIC. [main thread] */
 HOST_API h_err jbox_new(h_box *x, int64_t flags, int64_t ac, h_atom *av);
-/* The box is fully built: the host may draw it. */
+/* The box is fully built: the host may draw it. Null or bad X: nothing. [main thread] */
 HOST_API void jbox_ready(h_box *x);
-/* Releases what jbox_new made (text field, outlets, host state). */
+/* Releases what jbox_new made (text field, outlets, host state).
+ * Null or bad X: nothing happens. [main thread] */
 HOST_API void jbox_free(h_box *x);
 /* Asks for a later paint: the host marks the box and paints it once when it next
- * draws, however many requests came. */
+ * draws, however many requests came. Null or bad X: nothing. [main thread] */
 HOST_API void jbox_redraw(h_box *x);
+/* The box's text field, the box's own and freed with it.
+ * Null or bad X, or a box without one: null. [main thread] */
 HOST_API h_textfield *jbox_get_textfield(void *x);
 /* Turns drag-delta mode on (1) or off (0) for the current mouse gesture: while on,
- * the host reports movements to "mousedragdelta" instead of positions. */
+ * the host reports movements to "mousedragdelta" instead of positions. A box made
+ * without BOX_FLAG_MOUSEDRAGDELTA cannot turn it on. Null or bad X: nothing. [main thread] */
 HOST_API void jbox_set_mousedragdelta(void *x, int64_t on);
-/* Asks the host to give X keyboard focus in the view it was last used in. */
+/* Asks the host to give X keyboard focus in the view it was last used in.
+ * Null or bad X, or a box in no patcher: nothing. [main thread] */
 HOST_API void jbox_grabfocus(h_box *x);
-/* The box's rectangle in VIEW (each view keeps its own). */
+/* The box's rectangle in VIEW (each view keeps its own).
+ * Null or bad X, null R: H_ERR_INVALID_PTR; a null or bad VIEW: the box's own rectangle.
+ * [main thread] */
 HOST_API h_err jbox_get_rect_for_view(void *x, h_view *view, h_rect *r);
+/* The box's font family, the host's symbol. Null or bad X: the default family.
+ * [main thread] */
 HOST_API h_symbol *jbox_get_fontname(void *x);
+/* The box's font size in points. Null or bad X: the default size. [main thread] */
 HOST_API double jbox_get_fontsize(void *x);
-HOST_API int64_t jbox_get_font_weight(void *x); /* JFONT_WEIGHT_* */
-HOST_API int64_t jbox_get_font_slant(void *x);  /* JFONT_SLANT_* */
-/* The host's own handling of a notification sent to the box. */
+/* JFONT_WEIGHT_* of the box's font face. Null or bad X: normal. [main thread] */
+HOST_API int64_t jbox_get_font_weight(void *x);
+/* JFONT_SLANT_* of the box's font face. Null or bad X: normal. [main thread] */
+HOST_API int64_t jbox_get_font_slant(void *x);
+/* The host's own handling of a notification sent to the box.
+ * Null or bad X, or a DATA that is no host object: nothing, answers 0. [main thread] */
 HOST_API h_err jbox_notify(h_box *x, h_symbol *s, h_symbol *msg, void *sender, void *data);
-/* The patcher the box lives in. */
+/* The patcher the box lives in, the host's. Null or bad X, or no patcher: null.
+ * [main thread] */
 HOST_API h_patcher *jbox_get_patcher(void *x);
 
-/* The graphics context VIEW is drawing into (valid during a paint). */
+/* The graphics context VIEW is drawing into, the host's; null when no paint of the view
+ * runs. Null or bad VIEW: null. [main thread] */
 HOST_API h_graphics *patcherview_get_jgraphics(h_view *view);
+/* The patcher VIEW shows, the host's. Null or bad VIEW: null. [main thread] */
 HOST_API h_patcher *patcherview_get_patcher(h_view *view);
 
-/* A legacy font number to a font name; may change *size. */
+/* A legacy font number to a font name (a host symbol); may change *size. P may be null
+ * (every patcher maps the numbers alike); a null SIZE or NAME is not written. [main thread] */
 HOST_API void jpatcher_getboxfont(h_patcher *p, int16_t fontnum, double *size, h_symbol **name);
-/* A legacy font-size number to a point size. */
+/* A legacy font-size number to a point size: 0 for none, else 6 to 96. [any thread] */
 HOST_API double fontinfo_getsize(int64_t legacysize);
 
 /* A patcher view answers these selectors through object_method_imp:

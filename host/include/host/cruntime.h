@@ -20,14 +20,18 @@ enum {
   FPCLASS_PN = 256,  /* positive normal */
   FPCLASS_PINF = 512 /* positive infinity */
 };
+/* The class of X, one bit above. Takes no pointer. [any thread] */
 HOST_API int32_t _fpclass(double x);
 
 /* The host's formatting: the C formats, written into BUF of SIZE bytes at most
  * (always terminated when SIZE > 0). Answers the length the full text would have.
- * FORMAT must be a constant of the caller's: the compiler checks it. */
+ * FORMAT must be a constant of the caller's: the compiler checks it.
+ * Null BUF or SIZE 0: nothing written, the length answered; null FORMAT: "" and 0.
+ * [any thread] */
 HOST_API int32_t host_sprintf(char *buf, size_t size, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
-/* The host's scanning: the C formats. Answers the number of items read. */
+/* The host's scanning: the C formats. Answers the number of items read.
+ * Null TEXT or FORMAT: 0, nothing read. [any thread] */
 HOST_API int32_t host_sscanf(const char *text, const char *format, ...)
     __attribute__((format(scanf, 2, 3)));
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -249,6 +250,12 @@ namespace host __attribute__((visibility("default"))) {
   // Runs the deferred tasks that are due (the focus task of select, for one), each as an
   // outside event; STOPPED hears why when one's delivery along cords was stopped.
   void service_tasks(const std::function<void(const std::string &why)> &stopped = {});
+  // Whether a deferred task is waiting to run.
+  bool tasks_pending();
+  // WAKE is called (on the thread that schedules it) whenever a task is scheduled, so
+  // that a host program's event loop that sleeps until something happens wakes up to
+  // run it. Empty by default; WAKE must be safe to call from any thread.
+  void set_task_wakeup(std::function<void()> wake);
 
   // ---- Views --------------------------------------------------------------------------
 
@@ -271,8 +278,28 @@ namespace host __attribute__((visibility("default"))) {
     // at SCALE device pixels per pixel (painted boxes are no longer marked for redraw).
     // Answers the surface (owned by the caller, cairo_surface_destroy).
     cairo_surface_t *paint_box(h_box *box, double scale);
-    // Paints the whole patcher: background, cords, boxes at their rectangles.
+    // The part of the patcher that a picture of the whole patcher shows, in patcher
+    // pixels: the bounding box of every box with its comment and of the origin, with a
+    // margin of 10 pixels beyond the boxes (x and y are negative when boxes lie before
+    // the origin), at least 20 by 20. The window opens at this extent too.
+    h_rect patcher_extent();
+    // Paints the whole patcher (background, cords, boxes at their rectangles with their
+    // inlet and outlet marks, comments): the area patcher_extent() gives, or, with WIDTH
+    // and HEIGHT, that much of it from the origin.
     cairo_surface_t *paint_patcher(double scale, int width = 0, int height = 0);
+    // Paints the part AREA of the patcher (patcher pixels) into a picture of AREA's size.
+    // A picture beyond the limits of picture_fits is cut down to them; callers that must
+    // not cut ask picture_fits first.
+    cairo_surface_t *paint_area(const h_rect &area, double scale);
+    // What paint_patcher_into draws besides the patcher itself.
+    struct PatcherPaint {
+      std::vector<h_box *> outlined;  // boxes drawn with an outline (focused, selected)
+    };
+    // Paints the patcher as paint_area does into CR, whose user space is patcher pixels
+    // (the caller translates and scales it; SCALE is the device pixels per patcher pixel
+    // that gives). Fills the whole clip with the background; boxes outside the clip are
+    // not painted.
+    void paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how);
     // Paints every box marked for redraw once, into the given context (window use).
     void paint_into(cairo_t *cr, double scale);
     // What the last paint of the box drew as text: its text field's text (integer
@@ -314,9 +341,30 @@ namespace host __attribute__((visibility("default"))) {
   void set_subpixel_text(bool on);
   bool subpixel_text();
 
+  // ---- Files -------------------------------------------------------------------------
+
+  // Replaces the file at PATH with BYTES, whole or not at all: through a temporary file
+  // in the target's folder, flushed, then renamed over it. The new file keeps the old
+  // one's permission bits and, where the user may, its owner; a symbolic link is written
+  // through to its target. A folder, a device, a FIFO and a read-only file are refused
+  // and left alone. On failure the old file is kept, no temporary file is left, and
+  // ERROR is "PATH: cannot write: REASON". A program that wants a file size limit
+  // (ulimit -f) reported as "File too large" rather than being killed ignores SIGXFSZ.
+  bool write_file_atomically(const std::string &path, std::string_view bytes, std::string &error);
+
   // ---- Pictures -----------------------------------------------------------------------
 
-  // Writes SURFACE as a PNG file. False with a message.
+  // The largest picture the host makes: kPictureMaxSide device pixels a side and
+  // kPictureMaxPixels in all (128 MB of pixels).
+  inline constexpr int kPictureMaxSide = 16384;
+  inline constexpr int64_t kPictureMaxPixels = int64_t{1} << 25;
+  // Whether a picture of WIDTH by HEIGHT pixels at SCALE device pixels per pixel is within
+  // those limits. When it is not, ERROR says the size it would have, the limit it passes
+  // and the largest scale at which it fits ("the picture would be 40000 by 40 pixels,
+  // more than 16384 pixels a side (scale 0.409 would fit)").
+  bool picture_fits(double width, double height, double scale, std::string &error);
+
+  // Writes SURFACE as a PNG file through write_file_atomically. False with a message.
   bool write_png(cairo_surface_t * surface, const std::string &path, std::string &error);
 
 }  // namespace )

@@ -8,10 +8,12 @@
 HOST_BEGIN_DECLS
 
 /* The symbol of TEXT translated into the host's language (TEXT itself when the
- * catalogue has no translation). */
+ * catalogue has no translation).
+ * Null TEXT: the empty symbol. The symbol is the host's, as gensym's. [any thread] */
 HOST_API h_symbol *gensym_tr(const char *text);
 
-/* TEXT translated; the result lives as long as the host. */
+/* TEXT translated, as the name of gensym_tr's symbol.
+ * Null TEXT: "". The text is the host's and lives as long as it; never free it. [any thread] */
 HOST_API const char *str_tr(const char *text);
 
 HOST_END_DECLS

@@ -14,8 +14,8 @@ typedef struct h_symbol {
   void *s_thing;
 } h_symbol;
 
-/* The symbol for TEXT; the same pointer for the same text, for the host's lifetime.
- * A null TEXT gives the empty symbol. Any thread. */
+/* The symbol for TEXT (copied); the same pointer for the same text.
+ * Null TEXT: the empty symbol. The symbol is the host's and lives as long as it. [any thread] */
 HOST_API h_symbol *gensym(const char *text);
 
 /* The well-known symbols. Each field is interned once, when the host starts; the
@@ -62,7 +62,8 @@ typedef struct h_common_symbols {
   h_symbol *s_empty;          /* "" */
 } h_common_symbols;
 
-/* The host's table of well-known symbols. Never null. Any thread. */
+/* The host's table of well-known symbols.
+ * Never null; the host's, filled once when it starts and never changed. [any thread] */
 HOST_API h_common_symbols *common_symbols_gettable(void);
 
 HOST_END_DECLS

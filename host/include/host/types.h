@@ -1,6 +1,16 @@
 /* Base types shared by every family of the host API: the error code, the object
  * header every host object starts with, and the plain records (rectangles, points,
- * colours) that cross the API. All declarations are C, usable from C and C++. */
+ * colours) that cross the API. All declarations are C, usable from C and C++.
+ *
+ * Every declaration of the API ends its comment with one line of promises:
+ * - what a null or bad argument does. A bad handle is one the host did not make or has
+ *   already freed; the host recognises bad objects (boxes, views, text fields, attributes,
+ *   dictionaries, outlets) and ignores them as it does null, but a bad class, font, layout,
+ *   graphics context, task or hash table cannot be told from a good one and is undefined;
+ * - who owns what the call takes or returns, where anything changes hands;
+ * - the thread: [any thread] may be called from any thread once the host has started;
+ *   [main thread] only from the thread that loads plug-ins and calls their methods;
+ *   [paint] only on that thread while a paint of the view is running. */
 #ifndef HOST_TYPES_H
 #define HOST_TYPES_H
 
@@ -21,7 +31,7 @@
 
 HOST_BEGIN_DECLS
 
-/* Error codes: 0 means no error. */
+/* Error codes: 0 means no error; H_ERR_INVALID_PTR answers a null or bad argument. */
 typedef int64_t h_err;
 enum { H_ERR_NONE = 0, H_ERR_GENERIC = -1, H_ERR_INVALID_PTR = -2, H_ERR_OUT_OF_MEM = -3 };
 

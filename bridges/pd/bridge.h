@@ -1,0 +1,130 @@
+/* The boundary between the two halves of the Pd external. The Pd half (external.cpp,
+ * gui.cpp) sees only Pd's headers; the host half (host_side.cpp, built as its own module
+ * and loaded into a link namespace of its own) sees only the host's. Both export C
+ * functions of the same names (gensym, class_new, outlet_float...), so they never meet in
+ * one file or one symbol scope: everything crosses here as plain C values and function
+ * pointers. Every call runs on Pd's main thread. */
+#ifndef NUMBER_PD_BRIDGE_H
+#define NUMBER_PD_BRIDGE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Bumped whenever a table or record below changes, so that a stale module is refused. */
+#define NB_ABI_VERSION 1
+
+/* One atom. A symbol's text is owned by whoever made the atom and stays valid for the
+ * call it is passed to (or, for atoms the host half answers, until its next call). */
+enum nb_atom_type { NB_LONG = 1, NB_FLOAT = 2, NB_SYMBOL = 3 };
+typedef struct nb_atom {
+  int type; /* nb_atom_type */
+  union {
+    int64_t l;
+    double f;
+    const char *s;
+  } w;
+} nb_atom;
+
+/* Keys that are not typed characters; a typed character is passed as its code point. */
+enum nb_key {
+  NB_KEY_ESCAPE = -3,
+  NB_KEY_RETURN = -4,
+  NB_KEY_TAB = -5,
+  NB_KEY_BACKSPACE = -6,
+  NB_KEY_DELETE = -7,
+  NB_KEY_UP = -9,
+  NB_KEY_DOWN = -10,
+  NB_KEY_LEFT = -11,
+  NB_KEY_RIGHT = -12,
+  NB_KEY_HOME = -15,
+  NB_KEY_END = -16
+};
+
+/* Modifier bits of mouse gestures and keys. */
+enum nb_mod { NB_MOD_SHIFT = 2, NB_MOD_CTRL = 4, NB_MOD_ALT = 8 };
+
+/* One box of the host, owned by the host half. */
+typedef struct nb_box nb_box;
+
+/* What the host half calls on the Pd half. OWNER is the pointer the Pd half gave when it
+ * made the box. */
+typedef struct nb_pd_calls {
+  /* The box's outlet OUTLET (0 the left) sent a number: "int" or "float". */
+  void (*send_number)(void *owner, int outlet, double value);
+  /* ... a bang. */
+  void (*send_bang)(void *owner, int outlet);
+  /* ... any other message. */
+  void (*send_message)(void *owner, int outlet, const char *selector, int argc,
+                       const nb_atom *argv);
+  /* The box asked to be drawn again. */
+  void (*redraw)(void *owner);
+} nb_pd_calls;
+
+/* What the Pd half calls on the host half. Functions that can fail answer 0 and write a
+ * message of at most SIZE bytes (terminated) into ERROR. */
+typedef struct nb_host {
+  int abi; /* NB_ABI_VERSION */
+
+  /* Makes a box under CLASSNAME ("number" or "floatbox") from creation arguments: either
+   * "@name value ..." pairs, or an older saved-box argument list when the first atom is
+   * not an "@" word. Unknown attribute names are reported in WARNING (empty when none)
+   * and skipped. Null with a message in ERROR when the box cannot be made. */
+  nb_box *(*box_new)(void *owner, const char *classname, int argc, const nb_atom *argv,
+                     char *warning, char *error, size_t size);
+  void (*box_free)(nb_box *b);
+  /* Whether the box is drawn on a canvas now; redraw requests reach the Pd half only then. */
+  void (*box_shown)(nb_box *b, int shown);
+
+  /* A Pd number: "int" when it is a whole number within 64 bits, else "float". */
+  void (*box_number)(nb_box *b, double f);
+  void (*box_bang)(nb_box *b);
+  /* Any other message: an attribute name sets that attribute; otherwise the message goes
+   * to the box's method of that name. 0 when the box has no such attribute or message
+   * (ERROR then names it). */
+  int (*box_message)(nb_box *b, const char *selector, int argc, const nb_atom *argv, char *error,
+                     size_t size);
+
+  /* The creation arguments that remake the box: "@name value ..." for every saved
+   * attribute whose value differs from a new box's. *ARGV stays valid until the next call
+   * into the host half. Answers the count. */
+  int (*box_saved)(nb_box *b, const nb_atom **argv);
+
+  /* The box's size in patch pixels. */
+  void (*box_size)(nb_box *b, double *width, double *height);
+  /* True when the box or the host marked it to be painted again. */
+  int (*box_needs_paint)(nb_box *b);
+  /* Paints the box at SCALE device pixels per patch pixel and answers the picture as PNG
+   * in base64, with its pixel size; valid until the next call into the host half. Null
+   * when painting failed. */
+  const char *(*box_png)(nb_box *b, double scale, int *width, int *height);
+
+  /* Mouse gestures in the box's own patch pixels. */
+  void (*box_press)(nb_box *b, double x, double y, int mods);
+  void (*box_drag)(nb_box *b, double dx, double dy, int mods);
+  void (*box_release)(nb_box *b, int mods);
+  /* Keyboard focus (null takes it away, committing an open edit) and keystrokes: KEY is
+   * an nb_key or a character's code point, TEXTCHAR the character or 0. */
+  void (*focus)(nb_box *b);
+  nb_box *(*focused)(void);
+  void *(*owner)(nb_box *b);
+  void (*box_key)(nb_box *b, int key, int mods, int textchar);
+
+  /* Runs the host's deferred tasks that are due. */
+  void (*service)(void);
+} nb_host;
+
+/* The host half's one entry point: starts the host, loads the number plug-in from
+ * PLUGIN_PATH and answers the table, or null with a message. */
+typedef const nb_host *(*nb_host_open_fn)(const char *plugin_path, const nb_pd_calls *calls,
+                                          char *error, size_t size);
+#define NB_HOST_OPEN "number_host_open"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

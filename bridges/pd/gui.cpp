@@ -1,0 +1,348 @@
+// The object on Pd's canvas: its picture (the box painted by the host into a Tk photo
+// image, sent as PNG), Pd's border and inlet and outlet marks around it, selection in
+// edit mode, and the mouse and keyboard of run mode.
+//
+// A click grabs the mouse and keys through the canvas (glist_grab): Pd then reports
+// movement as deltas, the release as a last movement with "up" set, typed keys to the
+// grab's key function, and the grab's end (a click elsewhere) as key 0. Keys without a
+// character (the arrows, Home, End) and Shift reach no grab, so while it holds the
+// object also listens on "#keyname", where Pd reports every key by name.
+//
+// Sections: drawing, widget behaviour, mouse and keys, deferred tasks.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "pd_number.h"
+
+namespace {
+
+t_widgetbehavior number_widget;
+t_numberobj *grabbing = nullptr;  // the object holding the canvas grab, or null
+t_glist *grabbed_on = nullptr;    // the glist it grabbed
+bool clicking = false;            // inside a click of ours (a grab being replaced)
+
+// ---- Drawing --------------------------------------------------------------------------
+
+int canvas_pixels(double v) {
+  if (!(v > 0)) return 1;
+  return v > 1 << 20 ? 1 << 20 : static_cast<int>(std::ceil(v));
+}
+
+int zoom_of(t_glist *glist) {
+  const int z = glist_getzoom(glist);
+  return z > 0 ? z : 1;
+}
+
+// The object's rectangle on the canvas, in canvas pixels.
+void rect_of(t_numberobj *x, t_glist *glist, int *x1, int *y1, int *x2, int *y2) {
+  double w = 0, h = 0;
+  number_host->box_size(x->box, &w, &h);
+  const int zoom = zoom_of(glist);
+  *x1 = text_xpix(&x->ob, glist);
+  *y1 = text_ypix(&x->ob, glist);
+  *x2 = *x1 + canvas_pixels(w * zoom);
+  *y2 = *y1 + canvas_pixels(h * zoom);
+}
+
+// Inlet and outlet marks belong to the object's own canvas: in a graph on its parent the
+// object has no cords to show.
+bool marks_shown(t_glist *glist) {
+  return glist_getcanvas(glist) == glist;
+}
+
+const char *border_colour(const t_numberobj *x) {
+  return x->selected ? "blue" : "black";
+}
+
+// Paints the box and hands the picture to the photo image; the image takes the
+// picture's size.
+void send_picture(t_numberobj *x, t_glist *glist) {
+  int w = 0, h = 0;
+  const char *png = number_host->box_png(x->box, zoom_of(glist), &w, &h);
+  if (!png) return;
+  pdgui_vmess(x->image, "rrrrs", "configure", "-format", "png", "-data", png);
+  x->width = w;
+  x->height = h;
+}
+
+void draw_new(t_numberobj *x, t_glist *glist) {
+  t_canvas *canvas = glist_getcanvas(glist);
+  int x1, y1, x2, y2;
+  rect_of(x, glist, &x1, &y1, &x2, &y2);
+  x->shown = glist;
+  number_host->box_shown(x->box, 1);
+  pdgui_vmess("image", "rrr", "create", "photo", x->image);
+  send_picture(x, glist);
+  char border[48];
+  std::snprintf(border, sizeof border, "%sR", x->tag);
+  const char *image_tags[] = {x->tag, "numberbox"};
+  const char *border_tags[] = {border, x->tag};
+  pdgui_vmess(nullptr, "crr ii rr rr rS", canvas, "create", "image", x1, y1, "-anchor", "nw",
+              "-image", x->image, "-tags", 2, image_tags);
+  pdgui_vmess(nullptr, "crr iiii ri rr rS", canvas, "create", "rectangle", x1, y1, x2, y2, "-width",
+              zoom_of(glist), "-outline", border_colour(x), "-tags", 2, border_tags);
+  if (marks_shown(glist)) glist_drawiofor(glist, &x->ob, 1, x->tag, x1, y1, x2, y2);
+}
+
+void draw_erase(t_numberobj *x, t_glist *glist) {
+  sys_unqueuegui(x);
+  pdgui_vmess(nullptr, "crs", glist_getcanvas(glist), "delete", x->tag);
+  if (marks_shown(glist)) glist_eraseiofor(glist, &x->ob, x->tag);
+  pdgui_vmess("image", "rr", "delete", x->image);
+  x->shown = nullptr;
+  number_host->box_shown(x->box, 0);
+}
+
+// Puts the border and the marks where the rectangle now is, and the cords with them.
+void draw_place(t_numberobj *x, t_glist *glist) {
+  int x1, y1, x2, y2;
+  rect_of(x, glist, &x1, &y1, &x2, &y2);
+  char border[48];
+  std::snprintf(border, sizeof border, "%sR", x->tag);
+  t_canvas *canvas = glist_getcanvas(glist);
+  pdgui_vmess(nullptr, "crs ii", canvas, "coords", x->tag, x1, y1);
+  pdgui_vmess(nullptr, "crs iiii", canvas, "coords", border, x1, y1, x2, y2);
+  if (!marks_shown(glist)) return;
+  glist_drawiofor(glist, &x->ob, 0, x->tag, x1, y1, x2, y2);
+  canvas_fixlinesfor(glist, &x->ob);
+}
+
+// The GUI queue's call: at most once per GUI tick however often the box asked.
+void draw_update(t_gobj *z, t_glist *glist) {
+  auto *x = reinterpret_cast<t_numberobj *>(z);
+  if (x->shown != glist) return;
+  const int w = x->width, h = x->height;
+  send_picture(x, glist);
+  if (x->width != w || x->height != h) draw_place(x, glist);
+}
+
+// ---- Widget behaviour --------------------------------------------------------------------
+
+void widget_getrect(t_gobj *z, t_glist *glist, int *x1, int *y1, int *x2, int *y2) {
+  rect_of(reinterpret_cast<t_numberobj *>(z), glist, x1, y1, x2, y2);
+}
+
+void widget_displace(t_gobj *z, t_glist *glist, int dx, int dy) {
+  auto *x = reinterpret_cast<t_numberobj *>(z);
+  x->ob.te_xpix += dx;
+  x->ob.te_ypix += dy;
+  if (x->shown == glist) draw_place(x, glist);
+}
+
+void widget_select(t_gobj *z, t_glist *glist, int state) {
+  auto *x = reinterpret_cast<t_numberobj *>(z);
+  x->selected = state;
+  if (x->shown != glist) return;
+  char border[48];
+  std::snprintf(border, sizeof border, "%sR", x->tag);
+  pdgui_vmess(nullptr, "crs rr", glist_getcanvas(glist), "itemconfigure", border, "-outline",
+              border_colour(x));
+}
+
+// The object has no text of its own to edit.
+void widget_activate(t_gobj *, t_glist *, int) {}
+
+void widget_delete(t_gobj *z, t_glist *glist) {
+  canvas_deletelinesfor(glist, reinterpret_cast<t_text *>(z));
+}
+
+void widget_vis(t_gobj *z, t_glist *glist, int vis) {
+  auto *x = reinterpret_cast<t_numberobj *>(z);
+  if (vis) {
+    if (x->shown) draw_erase(x, x->shown);
+    draw_new(x, glist);
+  } else if (x->shown) {
+    draw_erase(x, x->shown);
+  }
+}
+
+// ---- Mouse and keys -------------------------------------------------------------------------
+
+struct t_keylistener {
+  t_pd pd;
+};
+t_class *keylistener_class = nullptr;
+t_keylistener *keylistener = nullptr;
+t_symbol *s_keyname = nullptr;
+
+// The host repaints what typing into the editor changed without the box asking, so
+// every input checks whether the box wants painting; a key or click may also have set
+// a deferred task.
+void after_input(t_numberobj *x) {
+  number_gui_changed(x);
+  number_gui_service_soon();
+}
+
+int mods_of(const t_numberobj *x) {
+  return x->shift ? NB_MOD_SHIFT : 0;
+}
+
+void let_go() {
+  if (!grabbing) return;
+  pd_unbind(&keylistener->pd, s_keyname);
+  grabbing = nullptr;
+  grabbed_on = nullptr;
+}
+
+// Pd's "#keyname": a key pressed or released, by name.
+void keylistener_list(t_keylistener *, t_symbol *, int argc, t_atom *argv) {
+  t_numberobj *x = grabbing;
+  if (!x || argc < 2 || argv[1].a_type != A_SYMBOL) return;
+  // The grab may have gone without a word: its window closed, say.
+  t_canvas *canvas = glist_getcanvas(grabbed_on);
+  if (!canvas || !canvas->gl_editor || canvas->gl_editor->e_grab != &x->ob.te_g) {
+    let_go();
+    return;
+  }
+  const bool down = atom_getfloat(argv) != 0;
+  const char *name = argv[1].a_w.w_symbol->s_name;
+  if (!std::strcmp(name, "Shift_L") || !std::strcmp(name, "Shift_R")) {
+    x->shift = down;
+    return;
+  }
+  static const struct {
+    const char *name;
+    int key;
+  } named[] = {{"Up", NB_KEY_UP},       {"Down", NB_KEY_DOWN}, {"Left", NB_KEY_LEFT},
+               {"Right", NB_KEY_RIGHT}, {"Home", NB_KEY_HOME}, {"End", NB_KEY_END}};
+  if (!down) return;
+  for (const auto &k : named) {
+    if (std::strcmp(name, k.name)) continue;
+    number_host->box_key(x->box, k.key, mods_of(x), 0);
+    after_input(x);
+    return;
+  }
+}
+
+void grab_motion(void *z, t_floatarg dx, t_floatarg dy, t_floatarg up) {
+  auto *x = static_cast<t_numberobj *>(z);
+  // Deltas stay in screen pixels whatever the zoom, as with Pd's own number boxes.
+  if (up != 0) {
+    number_host->box_release(x->box, mods_of(x));
+  } else {
+    number_host->box_drag(x->box, dx, dy, mods_of(x));
+  }
+  after_input(x);
+}
+
+// Pd's key numbers for the keys that have one, and the character keys; 0 for others.
+int key_of(t_floatarg key, int *textchar) {
+  *textchar = 0;
+  if (!(key >= 0 && key <= 0x10FFFF)) return 0;  // also keeps the conversion defined
+  switch (static_cast<int>(key)) {
+    case 8:
+      return NB_KEY_BACKSPACE;
+    case 9:
+      return NB_KEY_TAB;
+    case 10:
+    case 13:
+      return NB_KEY_RETURN;
+    case 27:
+      return NB_KEY_ESCAPE;
+    case 127:
+      return NB_KEY_DELETE;
+    default:
+      break;
+  }
+  if (key < 32) return 0;
+  *textchar = static_cast<int>(key);
+  return *textchar;
+}
+
+void grab_key(void *z, t_symbol *, t_floatarg key) {
+  auto *x = static_cast<t_numberobj *>(z);
+  if (key == 0) {
+    // The grab ended: the user clicked elsewhere. Focus goes, an open edit commits.
+    if (clicking || grabbing != x) return;
+    let_go();
+    number_host->focus(nullptr);
+    x->shift = 0;
+    after_input(x);
+    return;
+  }
+  int textchar = 0;
+  const int code = key_of(key, &textchar);
+  if (code == 0) return;
+  number_host->box_key(x->box, code, mods_of(x), textchar);
+  after_input(x);
+}
+
+// Holds the canvas's mouse and keys for X (from a click, or a focus the box took).
+void grab(t_numberobj *x, t_glist *glist, int xpix, int ypix) {
+  clicking = true;
+  glist_grab(glist, &x->ob.te_g, grab_motion, grab_key, xpix, ypix);
+  clicking = false;
+  if (grabbing != x) {
+    let_go();
+    grabbing = x;
+    grabbed_on = glist;
+    pd_bind(&keylistener->pd, s_keyname);
+  }
+}
+
+int widget_click(t_gobj *z, t_glist *glist, int xpix, int ypix, int shift, int alt, int, int doit) {
+  auto *x = reinterpret_cast<t_numberobj *>(z);
+  if (!doit) return 1;
+  const int zoom = zoom_of(glist);
+  const double bx = static_cast<double>(xpix - text_xpix(&x->ob, glist)) / zoom;
+  const double by = static_cast<double>(ypix - text_ypix(&x->ob, glist)) / zoom;
+  grab(x, glist, xpix, ypix);
+  x->shift = shift != 0;
+  number_host->box_press(x->box, bx, by, mods_of(x) | (alt ? NB_MOD_ALT : 0));
+  after_input(x);
+  return 1;
+}
+
+// ---- Deferred tasks -----------------------------------------------------------------------
+
+t_clock *service_clock = nullptr;
+
+// Runs the host's due tasks. The box may have taken the keyboard focus in one of them
+// ("select"): the canvas grab follows it, so that typing reaches the box.
+void service_now(void *) {
+  number_host->service();
+  nb_box *focused = number_host->focused();
+  auto *x = focused ? static_cast<t_numberobj *>(number_host->owner(focused)) : nullptr;
+  if (!x || x == grabbing || !x->shown) return;
+  t_canvas *canvas = glist_getcanvas(x->shown);
+  if (!canvas || !canvas->gl_editor) return;
+  grab(x, x->shown, text_xpix(&x->ob, x->shown), text_ypix(&x->ob, x->shown));
+}
+
+}  // namespace
+
+void number_gui_setup(t_class *c) {
+  number_widget.w_getrectfn = widget_getrect;
+  number_widget.w_displacefn = widget_displace;
+  number_widget.w_selectfn = widget_select;
+  number_widget.w_activatefn = widget_activate;
+  number_widget.w_deletefn = widget_delete;
+  number_widget.w_visfn = widget_vis;
+  number_widget.w_clickfn = widget_click;
+  class_setwidget(c, &number_widget);
+
+  keylistener_class =
+      class_new(gensym("number keys"), nullptr, nullptr, sizeof(t_keylistener), CLASS_PD, A_NULL);
+  class_addlist(keylistener_class, pd_fn<t_method>(keylistener_list));
+  keylistener = reinterpret_cast<t_keylistener *>(pd_new(keylistener_class));
+  s_keyname = gensym("#keyname");
+  service_clock = clock_new(nullptr, pd_fn<t_method>(service_now));
+}
+
+void number_gui_redraw(t_numberobj *x) {
+  if (x->shown) sys_queuegui(x, x->shown, draw_update);
+}
+
+void number_gui_changed(t_numberobj *x) {
+  if (x->shown && number_host->box_needs_paint(x->box)) number_gui_redraw(x);
+}
+
+void number_gui_service_soon() {
+  clock_delay(service_clock, 0);
+}
+
+void number_gui_free(t_numberobj *x) {
+  sys_unqueuegui(x);
+  if (grabbing == x) let_go();
+}

@@ -1,0 +1,578 @@
+// The host half of the Pd external: one host with the number plug-in, one patcher that
+// holds a box for every [number] and [floatbox] of the Pd process, and the calls of
+// bridge.h that the Pd half makes on them. What the boxes send and their redraw requests
+// go back to the Pd half through its nb_pd_calls.
+//
+// Sections: the host's state, atoms and creation arguments, the table's functions, the
+// entry point.
+#include <cairo.h>
+#include <glib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "bridge.h"
+#include "host/embed.hpp"
+
+static_assert(int{NB_MOD_SHIFT} == int{MOD_SHIFT} && int{NB_MOD_CTRL} == int{MOD_CTRL} &&
+                  int{NB_MOD_ALT} == int{MOD_ALT},
+              "the bridge's modifier bits are the host's");
+static_assert(int{NB_KEY_ESCAPE} == int{KEY_ESC} && int{NB_KEY_RETURN} == int{KEY_RETURN} &&
+                  int{NB_KEY_TAB} == int{KEY_TAB} && int{NB_KEY_BACKSPACE} == int{KEY_BACKSPACE} &&
+                  int{NB_KEY_DELETE} == int{KEY_DELETE} && int{NB_KEY_UP} == int{KEY_UPARROW} &&
+                  int{NB_KEY_DOWN} == int{KEY_DOWNARROW} &&
+                  int{NB_KEY_LEFT} == int{KEY_LEFTARROW} &&
+                  int{NB_KEY_RIGHT} == int{KEY_RIGHTARROW} && int{NB_KEY_HOME} == int{KEY_HOME} &&
+                  int{NB_KEY_END} == int{KEY_END},
+              "the bridge's key codes are the host's");
+
+struct nb_box {
+  h_box *box = nullptr;
+  void *owner = nullptr;  // the Pd object
+  bool shown = false;     // drawn on a Pd canvas: only then do redraw requests matter
+  std::string id;         // the box's id in the patcher
+  h_symbol *classname = nullptr;
+  h_point press = {0, 0};  // where the current mouse gesture began
+};
+
+namespace {
+
+// ---- The host's state ----------------------------------------------------------------
+
+// What a Pd patch shows by default: Pd's white boxes with black text in Pd's own font at
+// about Pd's own size (bold, as Pd's text looks on its canvas), as tall as Pd's boxes
+// allow for that font, and Pd's red for the box being typed into. A new box takes these unless its
+// creation arguments say otherwise, so they are also what saving compares against.
+struct Default {
+  const char *name;
+  std::vector<h_atom> value;
+};
+const std::vector<Default> &pd_defaults() {
+  static const std::vector<Default> d = {
+      {"bgcolor",
+       {host::float_atom(0.988), host::float_atom(0.988), host::float_atom(0.988),
+        host::float_atom(1.0)}},
+      {"textcolor",
+       {host::float_atom(0.0), host::float_atom(0.0), host::float_atom(0.0),
+        host::float_atom(1.0)}},
+      {"tricolor",
+       {host::float_atom(0.0), host::float_atom(0.0), host::float_atom(0.0),
+        host::float_atom(1.0)}},
+      {"htricolor",
+       {host::float_atom(1.0), host::float_atom(0.0), host::float_atom(0.0),
+        host::float_atom(1.0)}},
+      {"fontname", {host::sym_atom("DejaVu Sans Mono")}},
+      {"fontsize", {host::float_atom(11.0)}},
+      {"fontface", {host::long_atom(1)}},
+      {"patching_rect",
+       {host::float_atom(0.0), host::float_atom(0.0), host::float_atom(50.0),
+        host::float_atom(21.0)}},
+  };
+  return d;
+}
+
+// What is known of a class once: its attribute names, the attributes saved with a patch,
+// and a box made with no arguments, whose values are the defaults.
+struct ClassFacts {
+  h_class *cls = nullptr;
+  std::unordered_set<h_symbol *> attributes;
+  std::vector<h_symbol *> saved;  // registration order
+  h_box *reference = nullptr;     // in the reference patcher
+};
+
+struct Host {
+  nb_pd_calls calls{};
+  h_symbol *s_int = nullptr, *s_float = nullptr, *s_bang = nullptr;
+  nb_host table{};
+  host::Patcher patcher;    // the boxes of the Pd objects
+  host::Patcher reference;  // one box per class name, never changed
+  std::unordered_map<const h_box *, nb_box *> boxes;
+  std::unordered_map<h_symbol *, ClassFacts> classes;  // by class name
+  nb_box *current = nullptr;  // the box the Pd half is calling, which is who sends
+  uint64_t next_id = 1;
+  std::vector<nb_atom> saved;  // box_saved's answer
+  std::string png;             // box_png's answer
+};
+
+// Made by the entry point and kept as long as the process: Pd never unloads externals.
+// A plain pointer, because every number that passes a box reads it.
+Host *the_host = nullptr;
+
+Host &state() {
+  return *the_host;
+}
+
+// Marks the box the Pd half is calling into, so that what it sends finds its owner at
+// once; calls nest when a box's output reaches another box through Pd.
+class Calling {
+ public:
+  explicit Calling(nb_box *b) : previous_(state().current) { state().current = b; }
+  ~Calling() { state().current = previous_; }
+  Calling(const Calling &) = delete;
+  Calling &operator=(const Calling &) = delete;
+
+ private:
+  nb_box *previous_;
+};
+
+nb_box *record_of(const h_box *box) {
+  Host &h = state();
+  if (h.current && h.current->box == box) return h.current;
+  auto it = h.boxes.find(box);
+  return it == h.boxes.end() ? nullptr : it->second;
+}
+
+void write_message(char *out, size_t size, const std::string &text) {
+  if (!out || size == 0) return;
+  std::snprintf(out, size, "%s", text.c_str());
+}
+
+bool is_saved(const host::AttrInfo &info) {
+  const std::vector<h_atom> *save = host::attr_meta(info.attr, common_symbols_gettable()->s_save);
+  return save && !save->empty() && atom_getlong(&save->front()) != 0;
+}
+
+// The facts of the class registered as NAME, gathered on first use; null when there is
+// no such class.
+ClassFacts *facts_of(h_symbol *name) {
+  Host &h = state();
+  auto found = h.classes.find(name);
+  if (found != h.classes.end()) return &found->second;
+  h_class *cls = class_findbyname(common_symbols_gettable()->s_box, name);
+  if (!cls) return nullptr;
+  ClassFacts &f = h.classes[name];
+  f.cls = cls;
+  for (const host::AttrInfo &info : host::class_attributes(cls)) {
+    f.attributes.insert(info.name);
+    if (is_saved(info)) f.saved.push_back(info.name);
+  }
+  return &f;
+}
+
+// ---- Atoms and creation arguments -----------------------------------------------------
+
+// A symbol "(TEXT)" whose TEXT reads as a number stands for that number: Pd's patch
+// text keeps six significant digits of a float, so the Pd half writes numbers that need
+// more in this form, and a user may type it for an exact value.
+bool exact_number(const char *text, h_atom &out) {
+  const size_t n = std::strlen(text);
+  if (n < 3 || text[0] != '(' || text[n - 1] != ')') return false;
+  const host::Word word{std::string(text + 1, n - 2), false};
+  const h_atom a = host::word_atom(word);
+  if (a.a_type != ATOM_LONG && a.a_type != ATOM_FLOAT) return false;
+  out = a;
+  return true;
+}
+
+h_atom host_atom(const nb_atom &a) {
+  switch (a.type) {
+    case NB_LONG:
+      return host::long_atom(a.w.l);
+    case NB_FLOAT:
+      return host::float_atom(a.w.f);
+    default: {
+      const char *text = a.w.s ? a.w.s : "";
+      h_atom number;
+      if (exact_number(text, number)) return number;
+      return host::sym_atom(text);
+    }
+  }
+}
+
+std::vector<h_atom> host_atoms(int argc, const nb_atom *argv) {
+  std::vector<h_atom> atoms;
+  atoms.reserve(argc > 0 ? static_cast<size_t>(argc) : 0);
+  for (int i = 0; i < argc; ++i) atoms.push_back(host_atom(argv[i]));
+  return atoms;
+}
+
+nb_atom bridge_atom(const h_atom &a) {
+  nb_atom out{};
+  switch (a.a_type) {
+    case ATOM_LONG:
+      out.type = NB_LONG;
+      out.w.l = a.a_w.w_long;
+      break;
+    case ATOM_FLOAT:
+      out.type = NB_FLOAT;
+      out.w.f = a.a_w.w_float;
+      break;
+    case ATOM_SYM:
+      out.type = NB_SYMBOL;
+      out.w.s = atom_getsym(&a)->s_name;
+      break;
+    default:  // nothing a Pd atom can carry
+      out.type = NB_SYMBOL;
+      out.w.s = "";
+  }
+  return out;
+}
+
+bool is_key(const nb_atom &a) {
+  return a.type == NB_SYMBOL && a.w.s && a.w.s[0] == '@' && a.w.s[1] != '\0';
+}
+
+// The creation dictionary of "@name value ..." arguments, with Pd's defaults for what
+// they leave out. Names the class does not have are left out and listed in WARNING.
+h_dictionary *attribute_dictionary(const ClassFacts &facts, int argc, const nb_atom *argv,
+                                   std::string &warning) {
+  h_dictionary *d = dictionary_new();
+  std::unordered_set<h_symbol *> given;
+  for (int i = 0; i < argc;) {
+    h_symbol *key = gensym(argv[i].w.s + 1);
+    int end = i + 1;
+    while (end < argc && !is_key(argv[end])) ++end;
+    const std::vector<h_atom> values = host_atoms(end - i - 1, argv + i + 1);
+    if (!facts.attributes.count(key)) {
+      warning += (warning.empty() ? "" : ", ") + std::string("no attribute @") + key->s_name;
+    } else if (values.empty()) {
+      warning += (warning.empty() ? "" : ", ") + std::string("@") + key->s_name + " needs a value";
+    } else {
+      dictionary_appendatoms(d, key, static_cast<int64_t>(values.size()), values.data());
+      given.insert(key);
+    }
+    i = end;
+  }
+  for (const Default &def : pd_defaults()) {
+    h_symbol *key = gensym(def.name);
+    if (given.count(key) || !facts.attributes.count(key)) continue;
+    dictionary_appendatoms(d, key, static_cast<int64_t>(def.value.size()), def.value.data());
+  }
+  return d;
+}
+
+// The defaults' box of a class, made on first use.
+h_box *reference_box(ClassFacts &facts, h_symbol *classname) {
+  if (facts.reference) return facts.reference;
+  std::string warning, error;
+  h_dictionary *d = attribute_dictionary(facts, 0, nullptr, warning);
+  facts.reference = state().reference.create(classname->s_name, classname, d, error);
+  return facts.reference;
+}
+
+bool same_atoms(const std::vector<h_atom> &a, const std::vector<h_atom> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].a_type != b[i].a_type) return false;
+    switch (a[i].a_type) {
+      case ATOM_LONG:
+        if (a[i].a_w.w_long != b[i].a_w.w_long) return false;
+        break;
+      case ATOM_FLOAT: {
+        const double x = a[i].a_w.w_float, y = b[i].a_w.w_float;
+        if (!(x == y || (std::isnan(x) && std::isnan(y)))) return false;
+        if (x == 0 && y == 0 && std::signbit(x) != std::signbit(y)) return false;
+        break;
+      }
+      case ATOM_SYM:
+        if (atom_getsym(&a[i]) != atom_getsym(&b[i])) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// ---- The table's functions --------------------------------------------------------------
+
+nb_box *box_new(void *owner, const char *classname, int argc, const nb_atom *argv, char *warning,
+                char *error, size_t size) {
+  write_message(warning, size, "");
+  try {
+    Host &h = state();
+    h_symbol *name = gensym(classname ? classname : "");
+    ClassFacts *facts = facts_of(name);
+    if (!facts) {
+      write_message(error, size, std::string("no class ") + name->s_name);
+      return nullptr;
+    }
+    auto *b = new nb_box;
+    b->owner = owner;
+    b->classname = name;
+    b->id = "pd" + std::to_string(h.next_id++);
+    std::string problem, notes;
+    if (argc == 0 || is_key(argv[0])) {
+      b->box =
+          h.patcher.create(b->id, name, attribute_dictionary(*facts, argc, argv, notes), problem);
+    } else {
+      std::vector<h_atom> atoms = host_atoms(argc, argv);
+      b->box = h.patcher.create_legacy(b->id, name, static_cast<int64_t>(atoms.size()),
+                                       atoms.data(), problem);
+    }
+    if (!b->box) {
+      write_message(error, size, problem);
+      delete b;
+      return nullptr;
+    }
+    h.boxes[b->box] = b;
+    write_message(warning, size, notes);
+    return b;
+  } catch (const std::exception &e) {
+    write_message(error, size, e.what());
+    return nullptr;
+  }
+}
+
+void box_shown(nb_box *b, int shown) {
+  b->shown = shown != 0;
+}
+
+void box_free(nb_box *b) {
+  if (!b) return;
+  Host &h = state();
+  if (h.current == b) h.current = nullptr;
+  h.boxes.erase(b->box);
+  h.patcher.remove(b->id);
+  delete b;
+}
+
+void box_number(nb_box *b, double f) {
+  const Host &h = state();
+  Calling calling(b);
+  h_atom a;
+  // 2^63 is exact as a double; within it the conversion to 64 bits is defined, and a
+  // whole number converts back unchanged.
+  if (f >= -9223372036854775808.0 && f < 9223372036854775808.0) {
+    const auto n = static_cast<int64_t>(f);
+    if (static_cast<double>(n) == f) {
+      atom_setlong(&a, n);
+      object_method_typed(b->box, h.s_int, 1, &a, nullptr);
+      return;
+    }
+  }
+  atom_setfloat(&a, f);
+  object_method_typed(b->box, h.s_float, 1, &a, nullptr);
+}
+
+void box_bang(nb_box *b) {
+  Calling calling(b);
+  object_method_typed(b->box, state().s_bang, 0, nullptr, nullptr);
+}
+
+int box_message(nb_box *b, const char *selector, int argc, const nb_atom *argv, char *error,
+                size_t size) {
+  try {
+    Calling calling(b);
+    h_symbol *s = gensym(selector ? selector : "");
+    std::vector<h_atom> atoms = host_atoms(argc, argv);
+    std::string problem;
+    ClassFacts *facts = facts_of(b->classname);
+    if (facts && facts->attributes.count(s)) {
+      if (host::set_attribute(b->box, s, static_cast<int64_t>(atoms.size()), atoms.data(), problem))
+        return 1;
+      write_message(error, size, problem);
+      return 0;
+    }
+    const host::MethodInfo *m = host::class_method(host::box_class(b->box), s);
+    if (!m || m->code == ARG_DIRECT) {
+      write_message(error, size, std::string("no method for '") + s->s_name + "'");
+      return 0;
+    }
+    if (host::send_message(b->box, s, static_cast<int64_t>(atoms.size()), atoms.data(), problem))
+      return 1;
+    write_message(error, size, problem);
+    return 0;
+  } catch (const std::exception &e) {
+    write_message(error, size, e.what());
+    return 0;
+  }
+}
+
+int box_saved(nb_box *b, const nb_atom **argv) {
+  Host &h = state();
+  h.saved.clear();
+  *argv = nullptr;
+  try {
+    ClassFacts *facts = facts_of(b->classname);
+    h_box *reference = facts ? reference_box(*facts, b->classname) : nullptr;
+    if (!reference) return 0;
+    std::string error;
+    for (h_symbol *name : facts->saved) {
+      std::vector<h_atom> value, standard;
+      if (!host::get_attribute(b->box, name, value, error)) continue;
+      if (host::get_attribute(reference, name, standard, error) && same_atoms(value, standard))
+        continue;
+      nb_atom key{};
+      key.type = NB_SYMBOL;
+      key.w.s = gensym(("@" + std::string(name->s_name)).c_str())->s_name;
+      h.saved.push_back(key);
+      for (const h_atom &a : value) h.saved.push_back(bridge_atom(a));
+    }
+  } catch (const std::exception &) {
+    h.saved.clear();
+  }
+  *argv = h.saved.data();
+  return static_cast<int>(h.saved.size());
+}
+
+void box_size(nb_box *b, double *width, double *height) {
+  const h_rect r = state().patcher.current_view().rect(b->box);
+  *width = r.width;
+  *height = r.height;
+}
+
+int box_needs_paint(nb_box *b) {
+  return host::box_needs_paint(b->box) ? 1 : 0;
+}
+
+cairo_status_t append_png(void *closure, const unsigned char *data, unsigned int length) {
+  static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+const char *box_png(nb_box *b, double scale, int *width, int *height) {
+  Host &h = state();
+  try {
+    Calling calling(b);
+    cairo_surface_t *surface = h.patcher.current_view().paint_box(b->box, scale);
+    if (!surface) return nullptr;
+    std::string bytes;
+    const bool ok =
+        cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_write_to_png_stream(surface, append_png, &bytes) == CAIRO_STATUS_SUCCESS;
+    *width = cairo_image_surface_get_width(surface);
+    *height = cairo_image_surface_get_height(surface);
+    cairo_surface_destroy(surface);
+    if (!ok) return nullptr;
+    gchar *text = g_base64_encode(reinterpret_cast<const guchar *>(bytes.data()), bytes.size());
+    h.png = text;
+    g_free(text);
+    return h.png.c_str();
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+}
+
+void box_press(nb_box *b, double x, double y, int mods) {
+  Calling calling(b);
+  host::View &view = state().patcher.current_view();
+  if (view.focused() != b->box) view.focus(b->box);
+  b->press = {x, y};
+  view.mouse_down(b->box, b->press, mods);
+}
+
+void box_drag(nb_box *b, double dx, double dy, int mods) {
+  Calling calling(b);
+  state().patcher.current_view().mouse_drag(b->box, {dx, dy}, mods);
+}
+
+void box_release(nb_box *b, int mods) {
+  Calling calling(b);
+  state().patcher.current_view().mouse_up(b->box, b->press, mods);
+}
+
+void focus(nb_box *b) {
+  Calling calling(b);
+  state().patcher.current_view().focus(b ? b->box : nullptr);
+}
+
+nb_box *focused() {
+  h_box *box = state().patcher.current_view().focused();
+  return box ? record_of(box) : nullptr;
+}
+
+void *owner(nb_box *b) {
+  return b ? b->owner : nullptr;
+}
+
+void box_key(nb_box *b, int key, int mods, int textchar) {
+  Calling calling(b);
+  state().patcher.current_view().key(b->box, key, mods, textchar);
+}
+
+void service() {
+  host::service_tasks();
+}
+
+// What the boxes send, to their owners in Pd.
+void listen() {
+  host::Listener l;
+  l.outlet = [](h_box *box, int index, h_symbol *selector, int64_t ac, const h_atom *av) {
+    nb_box *b = record_of(box);
+    if (!b) return;
+    const Host &h = state();
+    const nb_pd_calls &calls = h.calls;
+    if (selector == h.s_int && ac > 0) {
+      // A Pd float carries a whole number exactly only up to its mantissa's width.
+      calls.send_number(b->owner, index, static_cast<double>(atom_getlong(av)));
+    } else if (selector == h.s_float && ac > 0) {
+      calls.send_number(b->owner, index, atom_getfloat(av));
+    } else if (selector == h.s_bang) {
+      calls.send_bang(b->owner, index);
+    } else {
+      std::vector<nb_atom> atoms;
+      for (int64_t i = 0; i < ac; ++i) atoms.push_back(bridge_atom(av[i]));
+      calls.send_message(b->owner, index, selector->s_name, static_cast<int>(atoms.size()),
+                         atoms.data());
+    }
+  };
+  l.redraw = [](h_box *box) {
+    nb_box *b = record_of(box);
+    if (b && b->shown) state().calls.redraw(b->owner);
+  };
+  host::set_listener(std::move(l));
+}
+
+}  // namespace
+
+// ---- The entry point ----------------------------------------------------------------------
+
+extern "C" __attribute__((visibility("default"))) const nb_host *number_host_open(
+    const char *plugin_path, const nb_pd_calls *calls, char *error, size_t size) {
+  host::init();
+  if (!the_host) the_host = new Host;
+  Host &h = state();
+  if (h.table.abi == NB_ABI_VERSION) return &h.table;
+  if (!calls || !calls->send_number || !calls->send_bang || !calls->send_message ||
+      !calls->redraw) {
+    write_message(error, size, "the Pd half gave no calls");
+    return nullptr;
+  }
+  try {
+    std::string problem;
+    if (!host::load_plugin(plugin_path ? plugin_path : "", problem)) {
+      write_message(error, size, problem);
+      return nullptr;
+    }
+    if (!facts_of(gensym("number"))) {
+      write_message(error, size, std::string(plugin_path) + " registers no class 'number'");
+      return nullptr;
+    }
+  } catch (const std::exception &e) {
+    write_message(error, size, e.what());
+    return nullptr;
+  }
+  h.calls = *calls;
+  const h_common_symbols *cs = common_symbols_gettable();
+  h.s_int = cs->s_int;
+  h.s_float = cs->s_float;
+  h.s_bang = cs->s_bang;
+  listen();
+  nb_host &t = h.table;
+  t.box_new = box_new;
+  t.box_free = box_free;
+  t.box_shown = box_shown;
+  t.box_number = box_number;
+  t.box_bang = box_bang;
+  t.box_message = box_message;
+  t.box_saved = box_saved;
+  t.box_size = box_size;
+  t.box_needs_paint = box_needs_paint;
+  t.box_png = box_png;
+  t.box_press = box_press;
+  t.box_drag = box_drag;
+  t.box_release = box_release;
+  t.focus = focus;
+  t.focused = focused;
+  t.owner = owner;
+  t.box_key = box_key;
+  t.service = service;
+  t.abi = NB_ABI_VERSION;
+  return &t;
+}

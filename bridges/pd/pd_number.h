@@ -1,0 +1,49 @@
+// The Pd half's record of one [number] or [floatbox] object and the calls its two files
+// share: external.cpp (loading, the class, messages, outlets, saving) and gui.cpp
+// (drawing on the canvas, mouse and keys).
+#pragma once
+
+// g_canvas.h builds on m_pd.h.
+#include <m_pd.h>
+//
+#include <g_canvas.h>
+
+#include "bridge.h"
+
+struct t_numberobj {
+  t_object ob;
+  nb_box *box;           // the host's box, owned by the host half
+  t_symbol *classname;   // "number" or "floatbox": what the patch file says
+  t_glist *glist;        // the canvas the object was made on
+  t_outlet *outlets[2];  // the value (left) and the Tab bang (right)
+
+  // Drawing: set while the object is shown on a canvas.
+  t_glist *shown;     // the glist it is drawn for, or null
+  int width, height;  // the picture's size in canvas pixels
+  int selected;       // drawn as selected (Pd's blue)
+  char tag[40];       // canvas tag of the picture and prefix of its other items
+  char image[40];     // name of the Tk photo image
+  int shift;          // Shift is held during the gesture or the typing
+};
+
+// Pd keeps every method as a pointer to a function without arguments; a method is
+// registered through the one function type that converts to and from any other.
+template <typename T, typename F>
+T pd_fn(F *fn) {
+  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(fn));
+}
+
+// The host half's table, once loaded; null when the external could not start.
+extern const nb_host *number_host;
+
+// Sets up the class's widget behaviour (drawing, mouse and keys).
+void number_gui_setup(t_class *c);
+// The object asked for a redraw: queued for Pd's next GUI tick when it is shown.
+void number_gui_redraw(t_numberobj *x);
+// After a call that may have changed the box's looks or size: redraws when needed.
+void number_gui_changed(t_numberobj *x);
+// Runs the host's deferred tasks at the next scheduler turn (after a message, key or
+// click that may have set one).
+void number_gui_service_soon(void);
+// Lets go of the object's keyboard grab and queued drawing (it is going away).
+void number_gui_free(t_numberobj *x);
