@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         break;
       case 6: {
         what = "setvalueof";
-        stored = true;
         std::vector<h_atom> atoms = pick_atoms(in, 2);
+        stored = !atoms.empty();  // without atoms it does nothing
         fuzz::trace("setvalueof", atoms);
         const host::MethodInfo *m = host::class_method(host::box_class(box), gensym("setvalueof"));
         if (m)
