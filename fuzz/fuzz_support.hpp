@@ -23,6 +23,7 @@
 #include "host/embed.hpp"
 #include "host/host.h"
 #include "number/number.h"
+#include "patcher_file.hpp"
 
 namespace fuzz {
 
@@ -451,6 +452,19 @@ inline void check_text(h_box *box, const char *after) {
 inline void check_box(h_box *box, const char *after) {
   check_state(box, after);
   check_text(box, after);
+}
+
+// Saving the patcher, opening what was saved and saving again gives the same text:
+// nothing is lost. A patcher that holds what a file cannot keep is not saved at all.
+inline void check_saving(host::Patcher &patcher) {
+  std::string saved, error;
+  if (!boxhost::patcher_json(patcher, saved, error)) return;
+  host::Patcher again;
+  if (!boxhost::load_patcher(saved, "saved.json", again, error))
+    fail("a saved patcher does not open again: " + error + "\n" + saved);
+  std::string resaved;
+  if (!boxhost::patcher_json(again, resaved, error)) fail("cannot save again: " + error);
+  if (resaved != saved) fail("saving what was opened changed it:\n" + saved + "\n---\n" + resaved);
 }
 
 }  // namespace fuzz

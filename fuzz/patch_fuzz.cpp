@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "fuzz_support.hpp"
-#include "patcher_file.hpp"
 
 // Freed memory is handed out again at once, as the allocator of a release build does:
 // faults that hang on a reused address (a preset record kept by address) stay reachable.
@@ -98,19 +97,6 @@ void recall(Patch &p, int slot, int step) {
       fuzz::fail("a box made after preset " + std::to_string(slot) + " was stored (step " +
                  std::to_string(p.stored_at[slot]) + ") received a record at step " +
                  std::to_string(step));
-}
-
-// Saving, opening what was saved and saving again gives the same text.
-void save_and_open(Patch &p) {
-  std::string saved, error;
-  if (!boxhost::patcher_json(p.patcher, saved, error)) return;  // holds what a file cannot keep
-  host::Patcher again;
-  if (!boxhost::load_patcher(saved, "saved.json", again, error))
-    fuzz::fail("a saved patcher does not open again: " + error + "\n" + saved);
-  std::string resaved;
-  if (!boxhost::patcher_json(again, resaved, error)) fuzz::fail("cannot save again: " + error);
-  if (resaved != saved)
-    fuzz::fail("saving what was opened changed it:\n" + saved + "\n---\n" + resaved);
 }
 
 void send(h_box *box, const std::string &id, const char *msg, std::vector<h_atom> atoms) {
@@ -227,7 +213,7 @@ void step(Patch &p, FuzzedDataProvider &in, int n) {
       break;
     default:
       fuzz::trace("save and open");
-      save_and_open(p);
+      fuzz::check_saving(p.patcher);
       break;
   }
 }

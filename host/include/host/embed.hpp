@@ -324,7 +324,9 @@ namespace host __attribute__((visibility("default"))) {
     h_box *editing();           // the box being edited, or null
     std::string editor_text();  // the text being edited
     size_t editor_cursor();     // the cursor position in bytes
-    void end_edit();            // ends and commits the edit, if any
+    // Ends the edit, if any, and commits it, unless the box itself set the edited text
+    // last (its cancel key puts the value's text back): then nothing is committed.
+    void end_edit();
 
     struct Impl;
     Impl *impl() { return impl_.get(); }
