@@ -143,16 +143,24 @@ bool Runner::run_command(std::string_view line) {
   }
   command_ = command;
   std::vector<Word> args(words.begin() + 1, words.end());
+  // The command is one outside event: what it sets off along cords shares one budget,
+  // and a delivery stopped by a cord loop fails the command.
+  host::Event event;
+  bool ok = true;
   try {
     command->run(*this, args);
   } catch (const Failure &failure) {
     report(failure.message);
-    return false;
+    ok = false;
   } catch (const std::exception &e) {
     report(std::string(command->name) + ": " + e.what());
-    return false;
+    ok = false;
   }
-  return true;
+  if (const std::string why = event.stopped(); !why.empty()) {
+    report(why);
+    ok = false;
+  }
+  return ok;
 }
 
 bool Runner::run_stream(std::istream &in, const std::string &name, const char *prompt) {

@@ -116,10 +116,18 @@ namespace host::detail {
 
 // The host's record of every object (o_host): made by object_alloc and init_object,
 // dropped by object_free.
+// A patch cord that ends at an object, as the object's host record keeps it.
+struct Incoming {
+  h_outlet *from;
+  int inlet;
+  size_t at_outlet;  // its place in the outlet's connections
+};
+
 struct ObjectData {
   std::vector<h_symbol *> disabled;                     // attributes disabled here
   std::vector<std::pair<h_symbol *, char>> char_flags;  // flags without an attribute
   std::vector<host::MetaValue> attrs;                   // object_addattr_parse
+  std::vector<Incoming> incoming;                       // the cords to it, in no order
 };
 
 // A class of host objects named NAME (for messages only) with OPS. Owned by the host.
@@ -172,8 +180,10 @@ bool is_dictionary(const void *d);
 // ---- Outlets and cords ---------------------------------------------------------------
 
 struct Connection {
-  h_object *to;
+  h_object *to;  // null: a removed cord, a gap until the list is closed up
   int inlet;
+  uint64_t serial;     // cords are numbered in the order made, across all outlets
+  size_t at_receiver;  // its place in the receiver's incoming list
 };
 
 }  // namespace host::detail
@@ -183,12 +193,14 @@ struct h_outlet {
   h_outlet *next = nullptr;                           // the next outlet to the right
   bool bang_only = false;                             // made by bangout
   h_symbol *type = nullptr;                           // the type given to outlet_new, null untyped
-  std::vector<host::detail::Connection> connections;  // in the order connected
+  std::vector<host::detail::Connection> connections;  // in the order connected, with gaps
+  size_t gaps = 0;                                    // removed cords among the connections
 };
 
 namespace host::detail {
 
-// Adds a cord from O to inlet INLET of TO; false when it exists already.
+// Adds a cord from O (an outlet of a live object, or null) to inlet INLET of the live
+// object TO; false when it exists already.
 bool outlet_connect(h_outlet *o, void *to, int inlet);
 // Removes that cord; false when there was none.
 bool outlet_disconnect(h_outlet *o, void *to, int inlet);

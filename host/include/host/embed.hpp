@@ -135,6 +135,33 @@ struct Listener {
 };
 HOST_API void set_listener(Listener listener);
 
+// ---- Outside events ----------------------------------------------------------------
+
+// Everything a host program does to boxes on behalf of the world outside is an outside
+// event: one command, one mouse or key event, one deferred task. What one event sets
+// off along patch cords is bounded twice: a message nested deeper than kMaxNesting
+// deliveries (a cord loop) or a delivery beyond the event's kDeliveryBudget (a loop or
+// a web of cords that fans out) stops delivery along cords for the rest of the event.
+// Boxes finish what they are doing; their outlet calls are still heard by the listener
+// but reach no cord. The next event starts afresh.
+inline constexpr int kMaxNesting = 256;
+inline constexpr int64_t kDeliveryBudget = 1000000;
+
+// One outside event, while the object lives: every delivery in that time counts
+// against one budget. A host program makes one around each command, mouse or key
+// event it hands to the boxes. An Event made while another is alive belongs to the
+// outer one. Outside any Event, each outermost outlet call is an event of its own.
+class HOST_API Event {
+ public:
+  Event();
+  ~Event();
+  Event(const Event &) = delete;
+  Event &operator=(const Event &) = delete;
+  // Why delivery was stopped during this event ("stack overflow: a cord loop was cut
+  // after 256 nested messages", or the budget's message), or empty.
+  std::string stopped() const;
+};
+
 // ---- Patchers, boxes and cords -----------------------------------------------------
 
 class View;
@@ -216,17 +243,20 @@ HOST_API bool set_attribute(h_box *box, h_symbol *name, int64_t ac, h_atom *av, 
 HOST_API bool get_attribute(h_box *box, h_symbol *name, std::vector<h_atom> &out,
                             std::string &error);
 
-// Presets: store asks every box of the patcher for its record; recall sends them.
+// Presets: store asks every box of the patcher for its record; recall sends them. A
+// record belongs to the box that stored it: once that box is freed, the record is
+// skipped, even when a later box was given the freed box's address.
 struct PresetRecord {
   h_box *box;
   std::vector<h_atom> items;  // after the box: class name, message, arguments
 };
 HOST_API void preset_store(Patcher &p, int slot);
 HOST_API bool preset_recall(Patcher &p, int slot, std::string &error);
-HOST_API std::vector<PresetRecord> preset_records(int slot);
+HOST_API std::vector<PresetRecord> preset_records(int slot);  // those whose boxes still live
 
-// Runs the deferred tasks that are due (the focus task of select, for one).
-HOST_API void service_tasks();
+// Runs the deferred tasks that are due (the focus task of select, for one), each as an
+// outside event; STOPPED hears why when one's delivery along cords was stopped.
+HOST_API void service_tasks(const std::function<void(const std::string &why)> &stopped = {});
 // Whether a deferred task is waiting to run.
 HOST_API bool tasks_pending();
 // WAKE is called (on the thread that schedules it) whenever a task is scheduled, so
@@ -301,7 +331,9 @@ class HOST_API View {
   h_box *editing();           // the box being edited, or null
   std::string editor_text();  // the text being edited
   size_t editor_cursor();     // the cursor position in bytes
-  void end_edit();            // ends and commits the edit, if any
+  // Ends the edit, if any, and commits it, unless the box itself set the edited text
+  // last (its cancel key puts the value's text back): then nothing is committed.
+  void end_edit();
 
   struct Impl;
   Impl *impl() { return impl_.get(); }
