@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/embed.hpp"
@@ -62,6 +63,22 @@ struct MethodObject {
   host::MethodInfo info;  // name, argument-type code, routine, attributes in order set
 };
 
+// A message method resolved for a direct call: its routine, its argument-type code and
+// the selector it is called with. `code` is kNoMethod when the class has no such method.
+struct Slot {
+  h_method fn = nullptr;
+  int64_t code = -1;
+  h_symbol *selector = nullptr;
+  bool converted = false;  // a number reaching the other number's method
+};
+inline constexpr int64_t kNoMethod = -1;
+
+// The messages a class resolves once (class_addmethod refreshes them): what reaches
+// each along a patch cord, so that delivering one needs no lookup by name.
+struct Slots {
+  Slot on_int, on_float, on_bang, on_list, on_anything;
+};
+
 }  // namespace host::detail
 
 // A class: made by class_new for plug-ins, by host_class_new for host objects.
@@ -76,7 +93,9 @@ struct h_class {
   bool registered = false;         // class_register has run
   bool host_object = false;        // a class of host objects (host_class_new)
   host::detail::HostClassOps ops;  // handlers of host object classes
-  std::vector<host::detail::MethodObject *> methods;    // registration order; owned
+  host::detail::Slots slots;       // "int", "float", "bang", "list", "anything"
+  std::vector<host::detail::MethodObject *> methods;  // registration order; owned
+  std::unordered_map<h_symbol *, host::detail::MethodObject *> by_name;  // the same
   std::vector<h_attr *> attrs;                          // registration order; owned
   std::vector<std::pair<h_symbol *, void *>> extras;    // class extras in order stored
   std::vector<std::pair<h_symbol *, h_attr *>> sticky;  // meta name -> sticky attribute
@@ -139,10 +158,27 @@ ObjectData &object_data(void *x);
 // The attributes X itself carries (object_addattr_parse): a method object's are its
 // MethodInfo's. X must be live.
 std::vector<host::MetaValue> &object_attrs(void *x);
+// Objects confirmed live recently, each in a slot chosen by its address: the message
+// path asks about the same few objects again and again, and a hash lookup each time
+// would cost more than the message itself. object_free empties an object's slot first.
+inline constexpr size_t kLiveObjectCacheSize = 1024;
+extern const void *live_object_cache[kLiveObjectCacheSize];
+inline size_t live_object_slot(const void *x) {
+  return (reinterpret_cast<uintptr_t>(x) >> 4) & (kLiveObjectCacheSize - 1);
+}
+// Whether X is live, for an X not in the cache (it enters the cache when it is).
+[[gnu::noinline]] bool is_live_object_slow(const void *x);
+
 // True when X is a live object made by object_alloc or init_object.
-bool is_live_object(const void *x);
+inline bool is_live_object(const void *x) {
+  return (x && live_object_cache[live_object_slot(x)] == x) || is_live_object_slow(x);
+}
 // True when X is a box made from a box class (jbox_initclass).
-bool is_box(const void *x);
+inline bool is_box(const void *x) {
+  if (!is_live_object(x)) return false;
+  const h_class *c = static_cast<const h_object *>(x)->o_class;
+  return c && c->is_box;
+}
 
 // Char flags recorded on X (not class attributes), in the order first set.
 std::vector<std::pair<h_symbol *, int>> char_flags(const void *x);
@@ -151,10 +187,35 @@ bool char_flag(const void *x, h_symbol *name, char *value);
 
 // The method NAME of class C, or null.
 MethodObject *find_method(h_class *c, h_symbol *name);
-// Calls the message method M (found on X's class) of X as object_method_typed does,
-// without looking it up again: the delivery along a cord uses it. H_ERR_GENERIC when M
-// is null or a direct method.
+// The slot of C for message S when S is one of the resolved messages, else null.
+const Slot *common_slot(const h_class *c, const h_symbol *s);
+// The method M of X (found on X's class) called with message S as object_method_typed
+// does. H_ERR_GENERIC when M is null or a direct method.
 h_err call_message(void *x, const MethodObject *m, h_symbol *s, int64_t ac, h_atom *av);
+
+// Calls the resolved method M of X with AC atoms AV (a missing first atom reads as 0; a
+// number is converted to the method's type). H_ERR_GENERIC when there is none.
+inline h_err call_slot(void *x, const Slot &m, int64_t ac, h_atom *av) {
+  const h_atom *first = ac > 0 ? av : nullptr;
+  switch (m.code) {
+    case ARG_NONE:
+      reinterpret_cast<h_method_none>(m.fn)(x);
+      return H_ERR_NONE;
+    case ARG_LONG:  // an atom of the method's own type is read here, without a call
+      reinterpret_cast<h_method_long>(m.fn)(
+          x, first && first->a_type == ATOM_LONG ? first->a_w.w_long : atom_getlong(first));
+      return H_ERR_NONE;
+    case ARG_FLOAT:
+      reinterpret_cast<h_method_float>(m.fn)(
+          x, first && first->a_type == ATOM_FLOAT ? first->a_w.w_float : atom_getfloat(first));
+      return H_ERR_NONE;
+    case ARG_ATOMS:
+      reinterpret_cast<h_method_atoms>(m.fn)(x, m.selector, ac, ac > 0 ? av : nullptr);
+      return H_ERR_NONE;
+    default:  // no method, or a direct one: direct methods are not messages
+      return H_ERR_GENERIC;
+  }
+}
 // The attribute NAME of C, or null.
 h_attr *find_attr(h_class *c, h_symbol *name);
 // The attribute whose value ATTR stands for (its style alias or "alias" meta target),
@@ -184,14 +245,25 @@ struct Connection {
   int inlet;
   uint64_t serial;     // cords are numbered in the order made, across all outlets
   size_t at_receiver;  // its place in the receiver's incoming list
+  // The receiver's class, taken when the cord is made, whose slots are read at each
+  // delivery; null when the cord delivers nothing (a gap, or an inlet other than the
+  // first). FIRSTIN: the box's first inlet is an object of its own, found at each delivery.
+  h_class *cls;
+  bool firstin;
 };
 
 }  // namespace host::detail
 
 struct h_outlet {
   h_object *owner = nullptr;
-  h_outlet *next = nullptr;                           // the next outlet to the right
-  bool bang_only = false;                             // made by bangout
+  h_outlet *next = nullptr;  // the next outlet to the right
+  bool bang_only = false;    // made by bangout
+  bool box_owner = false;    // its owner is a box: the listener hears it
+  // Sends on this outlet in progress, and whether its owner was freed during one: the
+  // outlet is then deleted when the last of them ends, and its cords are not closed up
+  // while one runs (a send walks them in place).
+  int sending = 0;
+  bool freed = false;
   h_symbol *type = nullptr;                           // the type given to outlet_new, null untyped
   std::vector<host::detail::Connection> connections;  // in the order connected, with gaps
   size_t gaps = 0;                                    // removed cords among the connections
@@ -228,8 +300,21 @@ PluginLoad *&plugin_load();
 
 // The program's listener (host::set_listener).
 host::Listener &listener();
-void notify_redraw(h_box *box);    // listener().redraw when set
-void notify_modified(h_box *box);  // listener().modified when set
+// Whether the listener hears outlet calls: outlets look at this one flag.
+extern bool hearing_outlets;
+// Whether the listener hears each kind of news (set_listener keeps them): the callers
+// look at one flag.
+extern bool hearing_modified, hearing_redraw;
+void tell_redraw(h_box *box);
+void tell_modified(h_box *box);
+inline void notify_redraw(h_box *box) {  // listener().redraw when set
+  if (hearing_redraw) [[unlikely]]
+    tell_redraw(box);
+}
+inline void notify_modified(h_box *box) {  // listener().modified when set
+  if (hearing_modified) [[unlikely]]
+    tell_modified(box);
+}
 
 // ---- Symbols and text ------------------------------------------------------------------
 

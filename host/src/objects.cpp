@@ -19,14 +19,8 @@ std::unordered_set<const void *> &live_objects() {
   return *s;
 }
 
-// Objects confirmed live recently, each in a slot chosen by its address: the message
-// path asks about the same few objects again and again, and a hash lookup each time
-// would cost more than the message itself. object_free empties an object's slot first.
-constexpr size_t kLiveCacheSize = 256;
-const void *live_cache[kLiveCacheSize] = {};
-
 const void *&live_slot(const void *x) {
-  return live_cache[(reinterpret_cast<uintptr_t>(x) >> 4) & (kLiveCacheSize - 1)];
+  return live_object_cache[live_object_slot(x)];
 }
 
 h_class *method_class() {
@@ -66,20 +60,12 @@ ObjectData &object_data(void *x) {
   return *static_cast<ObjectData *>(o->o_host);
 }
 
-[[gnu::noinline]] bool is_live_object_slow(const void *x) {
+const void *live_object_cache[kLiveObjectCacheSize] = {};
+
+bool is_live_object_slow(const void *x) {
   if (!x || live_objects().count(x) == 0) return false;
   live_slot(x) = x;
   return true;
-}
-
-bool is_live_object(const void *x) {
-  return (x && live_slot(x) == x) || is_live_object_slow(x);
-}
-
-bool is_box(const void *x) {
-  if (!is_live_object(x)) return false;
-  const h_class *c = static_cast<const h_object *>(x)->o_class;
-  return c && c->is_box;
 }
 
 std::vector<std::pair<h_symbol *, int>> char_flags(const void *x) {
@@ -105,8 +91,50 @@ bool char_flag(const void *x, h_symbol *name, char *value) {
 
 MethodObject *find_method(h_class *c, h_symbol *name) {
   if (!c || !name) return nullptr;
-  for (MethodObject *m : c->methods)
-    if (m->info.name == name) return m;
+  const auto it = c->by_name.find(name);
+  return it == c->by_name.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// The symbols of the resolved messages, fetched once: dispatch compares with them.
+const h_common_symbols &cs = common();
+h_symbol *const s_anything = gensym("anything");
+
+// The message method NAME of C as a slot: none when C has none or only a direct one.
+Slot method_slot(h_class *c, h_symbol *name) {
+  const MethodObject *m = find_method(c, name);
+  if (!m || m->info.code == ARG_DIRECT) return Slot{};
+  return Slot{m->info.fn, m->info.code, name, false};
+}
+
+// Fills C's slots from its methods. A number reaches "int" or "float", the other one's
+// when the class has only that (under that one's name).
+void resolve_slots(h_class *c) {
+  Slots &s = c->slots;
+  s.on_int = method_slot(c, cs.s_int);
+  s.on_float = method_slot(c, cs.s_float);
+  s.on_bang = method_slot(c, cs.s_bang);
+  s.on_list = method_slot(c, cs.s_list);
+  s.on_anything = method_slot(c, s_anything);
+  if (s.on_int.code == kNoMethod && s.on_float.code != kNoMethod) {
+    s.on_int = s.on_float;
+    s.on_int.converted = true;
+  } else if (s.on_float.code == kNoMethod && s.on_int.code != kNoMethod) {
+    s.on_float = s.on_int;
+    s.on_float.converted = true;
+  }
+}
+
+}  // namespace
+
+const Slot *common_slot(const h_class *c, const h_symbol *s) {
+  const Slots &slots = c->slots;
+  if (s == cs.s_int) return &slots.on_int;
+  if (s == cs.s_float) return &slots.on_float;
+  if (s == cs.s_bang) return &slots.on_bang;
+  if (s == cs.s_list) return &slots.on_list;
+  if (s == s_anything) return &slots.on_anything;
   return nullptr;
 }
 
@@ -123,14 +151,16 @@ Listener &listener() {
   return *l;
 }
 
-void notify_redraw(h_box *box) {
-  static Listener &l = listener();
-  if (l.redraw) l.redraw(box);
+bool hearing_outlets = false;
+bool hearing_modified = false;
+bool hearing_redraw = false;
+
+void tell_redraw(h_box *box) {
+  listener().redraw(box);
 }
 
-void notify_modified(h_box *box) {
-  static Listener &l = listener();
-  if (l.modified) l.modified(box);
+void tell_modified(h_box *box) {
+  listener().modified(box);
 }
 
 }  // namespace host::detail
@@ -175,12 +205,15 @@ h_err class_addmethod(h_class *c, h_method m, const char *name, ...) {
   if (MethodObject *old = find_method(c, s)) {
     old->info.code = code;
     old->info.fn = m;
+    resolve_slots(c);
     return H_ERR_NONE;
   }
   auto *mo = new MethodObject;
   init_object(&mo->ob, method_class());
   mo->info = host::MethodInfo{s, code, m, {}};
   c->methods.push_back(mo);
+  c->by_name.emplace(s, mo);
+  resolve_slots(c);
   if (auto *table = static_cast<h_hashtab *>(class_extra_lookup(c, common().s_methods)))
     hashtab_store(table, s, mo);
   return H_ERR_NONE;
@@ -337,6 +370,11 @@ h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *
   h_class *cls = static_cast<h_object *>(x)->o_class;
   if (!cls) return H_ERR_GENERIC;
   if (cls->host_object) return cls->ops.typed ? cls->ops.typed(x, s, ac, av) : h_err{H_ERR_GENERIC};
+  // The common messages are called from their slots; a number goes only to its own method.
+  if (const Slot *slot = s == cs.s_int ? &cls->slots.on_int : common_slot(cls, s)) {
+    if (slot->code == kNoMethod || slot->converted) return H_ERR_GENERIC;
+    return call_slot(x, *slot, ac, av);
+  }
   return host::detail::call_message(x, find_method(cls, s), s, ac, av);
 }
 
@@ -345,26 +383,7 @@ namespace host::detail {
 h_err call_message(void *x, const MethodObject *m, h_symbol *s, int64_t ac, h_atom *av) {
   if (!m) return H_ERR_GENERIC;
   if (ac < 0 || !av) ac = 0;
-  const host::MethodInfo &info = m->info;
-  const h_atom *first = ac > 0 ? av : nullptr;  // a missing argument reads as 0
-  switch (info.code) {
-    case ARG_NONE:
-      reinterpret_cast<h_method_none>(info.fn)(x);
-      return H_ERR_NONE;
-    case ARG_LONG:  // an atom of the method's own type is read here, without a call
-      reinterpret_cast<h_method_long>(info.fn)(
-          x, first && first->a_type == ATOM_LONG ? first->a_w.w_long : atom_getlong(first));
-      return H_ERR_NONE;
-    case ARG_FLOAT:
-      reinterpret_cast<h_method_float>(info.fn)(
-          x, first && first->a_type == ATOM_FLOAT ? first->a_w.w_float : atom_getfloat(first));
-      return H_ERR_NONE;
-    case ARG_ATOMS:
-      reinterpret_cast<h_method_atoms>(info.fn)(x, s, ac, ac > 0 ? av : nullptr);
-      return H_ERR_NONE;
-    default:  // direct methods are not messages
-      return H_ERR_GENERIC;
-  }
+  return call_slot(x, Slot{m->info.fn, m->info.code, s, false}, ac, av);
 }
 
 }  // namespace host::detail
@@ -373,8 +392,7 @@ h_err object_notify(void *x, h_symbol *msg, void *data) {
   if (!is_live_object(x) || !msg) return H_ERR_INVALID_PTR;
   // The host program is every box's one dependent.
   const h_class *c = static_cast<const h_object *>(x)->o_class;
-  static const h_symbol *const s_modified = common().s_modified;
-  if (msg == s_modified && c && c->is_box) notify_modified(static_cast<h_box *>(x));
+  if (msg == cs.s_modified && c && c->is_box) notify_modified(static_cast<h_box *>(x));
   return H_ERR_NONE;
 }
 
@@ -384,6 +402,9 @@ namespace host {
 
 void set_listener(Listener l) {
   detail::listener() = std::move(l);
+  detail::hearing_outlets = static_cast<bool>(detail::listener().outlet);
+  detail::hearing_modified = static_cast<bool>(detail::listener().modified);
+  detail::hearing_redraw = static_cast<bool>(detail::listener().redraw);
 }
 
 bool send_message(h_box *box, h_symbol *selector, int64_t ac, h_atom *av, std::string &error) {

@@ -4,6 +4,13 @@
 // event (host::Event): nesting deeper than a cord loop allows, or more deliveries than
 // the event's budget, stops it for the rest of the event.
 //
+// Delivery is a direct call: a cord knows its receiving object and class when it is
+// made, and the class keeps the methods of the common messages in slots, so a number
+// reaches its method without a lookup. A send walks its outlet's cords in place and
+// stays safe when a receiver frees or disconnects boxes: a cord removed meanwhile is a
+// gap that is skipped (gaps are not closed up while a send walks the list), and an
+// outlet whose owner is freed is deleted only when its last send ends.
+//
 // Cords are kept so that making, removing and freeing them cost the same in a large
 // patcher as in a small one. Each cord is in two lists: its outlet's connections (in the
 // order made; a removed cord leaves a gap until gaps outnumber cords) and its receiver's
@@ -28,14 +35,8 @@ std::unordered_set<h_outlet *> &live_outlets() {
 }
 
 // The common symbols and the listener, fetched once: every outlet call needs them.
-const h_common_symbols &symbols() {
-  static const h_common_symbols &cs = common();
-  return cs;
-}
-host::Listener &program() {
-  static host::Listener &l = listener();
-  return l;
-}
+const h_common_symbols &cs = common();
+host::Listener &program = listener();
 
 // The cords that end at TO (in its host record).
 std::vector<Incoming> &incoming(const void *to) {
@@ -65,12 +66,9 @@ void drop_incoming(const void *to, size_t place) {
   list.pop_back();
 }
 
-// Leaves a gap at PLACE in O's connections; once gaps outnumber cords the list is closed
-// up (the cords keep their order) and their receivers learn their new places.
-void drop_connection(h_outlet *o, size_t place) {
-  o->connections[place].to = nullptr;
-  ++o->gaps;
-  if (o->gaps * 2 <= o->connections.size()) return;
+// Closes up the gaps in O's connections (the cords keep their order); their receivers
+// learn their new places.
+void close_up(h_outlet *o) {
   size_t kept = 0;
   for (const Connection &c : o->connections) {
     if (!c.to) continue;
@@ -79,6 +77,16 @@ void drop_connection(h_outlet *o, size_t place) {
   }
   o->connections.resize(kept);
   o->gaps = 0;
+}
+
+// Leaves a gap at PLACE in O's connections; once gaps outnumber cords the list is closed
+// up, unless a send is walking it.
+void drop_connection(h_outlet *o, size_t place) {
+  Connection &c = o->connections[place];
+  c.to = nullptr;
+  c.cls = nullptr;
+  ++o->gaps;
+  if (o->sending == 0 && o->gaps * 2 > o->connections.size()) close_up(o);
 }
 
 // Removes the cord at PLACE in O's connections from both its lists.
@@ -128,25 +136,27 @@ void start_event() {
   bounds.stopped = nullptr;
 }
 
+// Stops delivery for the rest of the event, for REASON (the first reason stays).
+[[gnu::noinline]] void stop(const char *reason) {
+  if (!bounds.stopped) bounds.stopped = reason;
+  bounds.left = 0;
+}
+
 // True when an outlet call may deliver along its cords at all. An outermost call made
-// outside any host::Event is an event of its own.
+// outside any host::Event is an event of its own. A stopped event has no budget left.
 bool may_deliver() {
   if (bounds.depth == 0 && bounds.events == 0) start_event();
-  if (bounds.stopped) [[unlikely]]
-    return false;
   if (bounds.depth >= host::kMaxNesting) [[unlikely]] {
-    bounds.stopped = kTooDeep;
+    stop(kTooDeep);
     return false;
   }
-  return true;
+  return bounds.left != 0;
 }
 
 // Takes one delivery from the event's budget; false once delivery has stopped.
 bool spend() {
-  if (bounds.stopped) [[unlikely]]
-    return false;
   if (bounds.left == 0) [[unlikely]] {
-    bounds.stopped = kTooMany;
+    stop(kTooMany);
     return false;
   }
   --bounds.left;
@@ -158,70 +168,158 @@ struct DepthGuard {
   ~DepthGuard() { --bounds.depth; }
 };
 
-// The object that receives messages for inlet 0 of TO: a box's first inlet.
-void *receiver(h_object *to) {
-  if (is_box(to)) {
-    void *in = reinterpret_cast<h_box *>(to)->b_firstin;
-    if (is_live_object(in)) return in;
+// Sets what receives C's messages: inlet 0 of its object, a box's first inlet; other
+// inlets receive nothing (no class). A box's first inlet is the box itself (its class
+// sets it so, or leaves it null), or a separate object, then looked up at each delivery.
+void resolve_receiver(Connection &c) {
+  c.cls = nullptr;
+  c.firstin = false;
+  if (c.inlet != 0) return;
+  if (is_box(c.to)) {
+    void *in = reinterpret_cast<h_box *>(c.to)->b_firstin;
+    if (in && in != c.to) c.firstin = true;
   }
-  return to;
+  c.cls = object_class(c.to);
 }
 
-bool has_method(void *x, h_symbol *s) {
-  const MethodObject *m = find_method(object_class(x), s);
-  return m && m->info.code != ARG_DIRECT;
-}
-
-// Delivers one message to inlet INLET of TO. Only inlet 0 exists for the boxes the host
-// knows; other inlets receive nothing.
-void deliver(const Connection &to, h_symbol *s, int64_t ac, h_atom *av) {
-  if (to.inlet != 0 || !is_live_object(to.to)) return;
-  void *x = receiver(to.to);
-  h_class *cls = object_class(x);
-  if (!cls) return;
+// Delivers message S to X of class CLS by its name (from its slot when it is a common
+// message), or to a host object through its own handler.
+[[gnu::noinline]] void deliver_by_name(void *x, h_class *cls, h_symbol *s, int64_t ac, h_atom *av) {
   if (cls->host_object) {
     object_method_typed(x, s, ac, av, nullptr);
-    return;
+  } else if (const Slot *slot = common_slot(cls, s)) {
+    call_slot(x, *slot, ac, av);
+  } else if (const MethodObject *m = find_method(cls, s)) {
+    call_message(x, m, s, ac, av);
   }
-  // The method is looked up once and called directly: this is every message's path.
-  const MethodObject *m = find_method(cls, s);
-  if (!m || m->info.code == ARG_DIRECT) {
-    // A number reaches "int" or "float", converted when the box has only the other.
-    const h_common_symbols &cs = symbols();
-    h_symbol *other = s == cs.s_int ? cs.s_float : (s == cs.s_float ? cs.s_int : nullptr);
-    if (!other || !has_method(x, other)) return;
-    s = other;
-    m = find_method(cls, s);
-  }
-  call_message(x, m, s, ac, av);
 }
 
-void *send(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
-  if (!is_live_outlet(o) || !s) return nullptr;
-  if (program().outlet && is_box(o->owner)) [[unlikely]]
-    program().outlet(reinterpret_cast<h_box *>(o->owner), outlet_index(o), s, ac, av);
-  if (o->connections.empty() || !may_deliver()) return nullptr;
-  DepthGuard guard;
-  // Copy the cords: a receiving box may connect or disconnect while we deliver. A few
-  // cords are copied onto the stack, so that a message allocates nothing.
-  constexpr size_t kFew = 4;
+// Delivers S through slot M of CLS, when that is no direct call of the message's own type.
+[[gnu::noinline]] void deliver_slot(void *x, h_class *cls, const Slot &m, h_symbol *s, int64_t ac,
+                                    h_atom *av) {
+  if (cls->host_object)
+    object_method_typed(x, s, ac, av, nullptr);
+  else
+    call_slot(x, m, ac, av);
+}
+
+// Delivers to a box whose first inlet is an object of its own (the box when that is gone).
+[[gnu::noinline]] void deliver_to_firstin(void *box, h_symbol *s, int64_t ac, h_atom *av) {
+  void *in = static_cast<h_box *>(box)->b_firstin;
+  if (!is_live_object(in)) in = box;
+  if (h_class *cls = object_class(in)) deliver_by_name(in, cls, s, ac, av);
+}
+
+// The messages of the outlet calls, each delivered to X of class CLS the quickest way:
+// the method in the class's slot is called directly when it takes the message's own type;
+// BY_NAME delivers to a box's own first-inlet object.
+struct IntMessage {
+  int64_t n;
+  h_atom atom() const {
+    h_atom a;
+    a.a_type = ATOM_LONG;  // built here: the exported setter is a call through the PLT
+    a.a_w.w_long = n;
+    return a;
+  }
+  void operator()(void *x, h_class *cls) const {
+    const Slot &m = cls->slots.on_int;
+    if (m.code == ARG_LONG) [[likely]] {
+      reinterpret_cast<h_method_long>(m.fn)(x, n);
+      return;
+    }
+    h_atom a = atom();
+    deliver_slot(x, cls, m, cs.s_int, 1, &a);
+  }
+  void by_name(void *x) const {
+    h_atom a = atom();
+    deliver_to_firstin(x, cs.s_int, 1, &a);
+  }
+};
+struct FloatMessage {
+  double f;
+  h_atom atom() const {
+    h_atom a;
+    a.a_type = ATOM_FLOAT;
+    a.a_w.w_float = f;
+    return a;
+  }
+  void operator()(void *x, h_class *cls) const {
+    const Slot &m = cls->slots.on_float;
+    if (m.code == ARG_FLOAT) [[likely]] {
+      reinterpret_cast<h_method_float>(m.fn)(x, f);
+      return;
+    }
+    h_atom a = atom();
+    deliver_slot(x, cls, m, cs.s_float, 1, &a);
+  }
+  void by_name(void *x) const {
+    h_atom a = atom();
+    deliver_to_firstin(x, cs.s_float, 1, &a);
+  }
+};
+struct BangMessage {
+  void operator()(void *x, h_class *cls) const {
+    const Slot &m = cls->slots.on_bang;
+    if (m.code == ARG_NONE) [[likely]] {
+      reinterpret_cast<h_method_none>(m.fn)(x);
+      return;
+    }
+    deliver_slot(x, cls, m, cs.s_bang, 0, nullptr);
+  }
+  void by_name(void *x) const { deliver_to_firstin(x, cs.s_bang, 0, nullptr); }
+};
+struct AnyMessage {
+  h_symbol *s;
+  int64_t ac;
+  h_atom *av;
+  void operator()(void *x, h_class *cls) const { deliver_by_name(x, cls, s, ac, av); }
+  void by_name(void *x) const { deliver_to_firstin(x, s, ac, av); }
+};
+
+// The listener hears an outlet call of a box.
+[[gnu::noinline]] void hear(h_outlet *o, h_symbol *s, int64_t ac, const h_atom *av) {
+  program.outlet(reinterpret_cast<h_box *>(o->owner), outlet_index(o), s, ac, av);
+}
+
+// True when the program's listener hears O's calls.
+bool heard(const h_outlet *o) {
+  return hearing_outlets && o->box_owner;
+}
+
+// An outlet's last send has ended: a freed outlet goes, gaps left meanwhile are closed.
+[[gnu::noinline]] void sent(h_outlet *o) {
+  if (o->freed) {
+    delete o;
+  } else if (o->gaps * 2 > o->connections.size()) {
+    close_up(o);
+  }
+}
+
+// Delivers MESSAGE along the cords of O (live, with cords).
+template <class Message>
+[[gnu::noinline]] void send(h_outlet *o, const Message message) {
+  // Cords made during the send get nothing of it.
   const size_t n = o->connections.size();
-  Connection few[kFew];
-  std::vector<Connection> many;
-  const Connection *cords = few;
-  if (n <= kFew) {
-    for (size_t i = 0; i < n; ++i) few[i] = o->connections[i];
-  } else {
-    many = o->connections;
-    cords = many.data();
-  }
+  if (!may_deliver()) return;
+  DepthGuard guard;
+  ++o->sending;
   for (size_t i = 0; i < n; ++i) {
-    if (!cords[i].to) continue;     // a removed cord
-    if (!is_live_outlet(o)) break;  // the sender was freed by a receiver
+    // Read before the delivery: a receiver may connect and so move the list.
+    const Connection &c = o->connections[i];
+    h_class *cls = c.cls;
+    if (!cls) continue;  // a removed cord, or an inlet that takes nothing
+    void *x = c.to;
+    const bool firstin = c.firstin;
     if (!spend()) break;
-    deliver(cords[i], s, ac, av);
+    if (firstin) [[unlikely]]
+      message.by_name(x);
+    else
+      message(x, cls);
+    if (o->freed) [[unlikely]]
+      break;  // the sender was freed by a receiver
   }
-  return nullptr;
+  if (--o->sending == 0 && (o->freed || o->gaps != 0)) [[unlikely]]
+    sent(o);
 }
 
 h_outlet *make_outlet(void *x, const char *type, bool bang_only) {
@@ -230,6 +328,7 @@ h_outlet *make_outlet(void *x, const char *type, bool bang_only) {
   auto *o = new h_outlet;
   o->owner = owner;
   o->bang_only = bang_only;
+  o->box_owner = is_box(owner);
   o->type = type ? gensym(type) : nullptr;
   o->next = owner->o_outlet;
   owner->o_outlet = o;
@@ -249,29 +348,51 @@ h_outlet *bangout(void *x) {
 }
 
 void *outlet_bang(h_outlet *o) {
-  return send(o, symbols().s_bang, 0, nullptr);
+  if (!is_live_outlet(o)) [[unlikely]]
+    return nullptr;
+  if (heard(o)) [[unlikely]]
+    hear(o, cs.s_bang, 0, nullptr);
+  if (!o->connections.empty()) send(o, BangMessage{});
+  return nullptr;
 }
 
 void *outlet_int(h_outlet *o, int64_t n) {
-  if (o && o->bang_only) return outlet_bang(o);
-  h_atom a;
-  a.a_type = ATOM_LONG;  // built here: the exported setter is a call through the PLT
-  a.a_w.w_long = n;
-  return send(o, symbols().s_int, 1, &a);
+  if (!is_live_outlet(o)) [[unlikely]]
+    return nullptr;
+  if (o->bang_only) [[unlikely]]
+    return outlet_bang(o);
+  const IntMessage message{n};
+  if (heard(o)) [[unlikely]] {
+    const h_atom a = message.atom();
+    hear(o, cs.s_int, 1, &a);
+  }
+  if (!o->connections.empty()) send(o, message);
+  return nullptr;
 }
 
 void *outlet_float(h_outlet *o, double f) {
-  if (o && o->bang_only) return outlet_bang(o);
-  h_atom a;
-  a.a_type = ATOM_FLOAT;
-  a.a_w.w_float = f;
-  return send(o, symbols().s_float, 1, &a);
+  if (!is_live_outlet(o)) [[unlikely]]
+    return nullptr;
+  if (o->bang_only) [[unlikely]]
+    return outlet_bang(o);
+  const FloatMessage message{f};
+  if (heard(o)) [[unlikely]] {
+    const h_atom a = message.atom();
+    hear(o, cs.s_float, 1, &a);
+  }
+  if (!o->connections.empty()) send(o, message);
+  return nullptr;
 }
 
 void *outlet_anything(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
-  if (o && o->bang_only) return outlet_bang(o);
+  if (!is_live_outlet(o)) return nullptr;
+  if (o->bang_only) return outlet_bang(o);
+  if (!s) return nullptr;
   if (ac < 0 || !av) ac = 0;
-  return send(o, s, ac, ac ? av : nullptr);
+  av = ac ? av : nullptr;
+  if (heard(o)) hear(o, s, ac, av);
+  if (!o->connections.empty()) send(o, AnyMessage{s, ac, av});
+  return nullptr;
 }
 
 h_outlet *outlet_next(const h_outlet *o) {
@@ -284,8 +405,9 @@ bool outlet_connect(h_outlet *o, void *to, int inlet) {
   if (!o || !to || inlet < 0 || find_cord(o, to, inlet) != std::string::npos) return false;
   static uint64_t last_serial = 0;
   std::vector<Incoming> &in = incoming(to);
-  o->connections.push_back(
-      Connection{static_cast<h_object *>(to), inlet, ++last_serial, in.size()});
+  Connection c{static_cast<h_object *>(to), inlet, ++last_serial, in.size(), nullptr, false};
+  resolve_receiver(c);
+  o->connections.push_back(c);
   in.push_back(Incoming{o, inlet, o->connections.size() - 1});
   return true;
 }
@@ -332,11 +454,20 @@ void free_outlets(void *x) {
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
-    for (const Connection &c : o->connections)
+    for (Connection &c : o->connections) {
       if (c.to) drop_incoming(c.to, c.at_receiver);
+      c.to = nullptr;
+      c.cls = nullptr;
+    }
     if (live_slot(o) == o) live_slot(o) = nullptr;
     live_outlets().erase(o);
-    delete o;
+    o->owner = nullptr;
+    o->next = nullptr;
+    // An outlet that is sending is deleted when its last send ends.
+    if (o->sending > 0)
+      o->freed = true;
+    else
+      delete o;
     o = next;
   }
 }
