@@ -213,50 +213,40 @@ void resolve_receiver(Connection &c) {
 // The messages of the outlet calls, each delivered to X of class CLS the quickest way:
 // the method in the class's slot is called directly when it takes the message's own type;
 // BY_NAME delivers to a box's own first-inlet object.
-struct IntMessage {
-  int64_t n;
+// A number: T its type, CODE the argument-type code of a method that takes it as it is,
+// WHICH its slot in a class and NAME its selector.
+template <class T, int64_t Code, Slot Slots::*Which, h_symbol *h_common_symbols::*Name>
+struct NumberMessage {
+  T value;
   h_atom atom() const {
-    h_atom a;
-    a.a_type = ATOM_LONG;  // built here: the exported setter is a call through the PLT
-    a.a_w.w_long = n;
+    h_atom a;  // built here: the exported setters are calls through the PLT
+    if constexpr (Code == ARG_LONG) {
+      a.a_type = ATOM_LONG;
+      a.a_w.w_long = value;
+    } else {
+      a.a_type = ATOM_FLOAT;
+      a.a_w.w_float = value;
+    }
     return a;
   }
   void operator()(void *x, h_class *cls) const {
-    const Slot &m = cls->slots.on_int;
-    if (m.code == ARG_LONG) [[likely]] {
-      reinterpret_cast<h_method_long>(m.fn)(x, n);
+    const Slot &m = cls->slots.*Which;
+    if (m.code == Code) [[likely]] {
+      reinterpret_cast<void (*)(void *, T)>(m.fn)(x, value);
       return;
     }
     h_atom a = atom();
-    deliver_slot(x, cls, m, cs.s_int, 1, &a);
+    deliver_slot(x, cls, m, cs.*Name, 1, &a);
   }
   void by_name(void *x) const {
     h_atom a = atom();
-    deliver_to_firstin(x, cs.s_int, 1, &a);
+    deliver_to_firstin(x, cs.*Name, 1, &a);
   }
+  h_symbol *name() const { return cs.*Name; }
 };
-struct FloatMessage {
-  double f;
-  h_atom atom() const {
-    h_atom a;
-    a.a_type = ATOM_FLOAT;
-    a.a_w.w_float = f;
-    return a;
-  }
-  void operator()(void *x, h_class *cls) const {
-    const Slot &m = cls->slots.on_float;
-    if (m.code == ARG_FLOAT) [[likely]] {
-      reinterpret_cast<h_method_float>(m.fn)(x, f);
-      return;
-    }
-    h_atom a = atom();
-    deliver_slot(x, cls, m, cs.s_float, 1, &a);
-  }
-  void by_name(void *x) const {
-    h_atom a = atom();
-    deliver_to_firstin(x, cs.s_float, 1, &a);
-  }
-};
+using IntMessage = NumberMessage<int64_t, ARG_LONG, &Slots::on_int, &h_common_symbols::s_int>;
+using FloatMessage = NumberMessage<double, ARG_FLOAT, &Slots::on_float, &h_common_symbols::s_float>;
+
 struct BangMessage {
   void operator()(void *x, h_class *cls) const {
     const Slot &m = cls->slots.on_bang;
@@ -322,6 +312,21 @@ template <class Message>
     sent(o);
 }
 
+// The outlet call of a number: a bang from a bang outlet.
+template <class Message>
+void *send_number(h_outlet *o, const Message message) {
+  if (!is_live_outlet(o)) [[unlikely]]
+    return nullptr;
+  if (o->bang_only) [[unlikely]]
+    return outlet_bang(o);
+  if (heard(o)) [[unlikely]] {
+    const h_atom a = message.atom();
+    hear(o, message.name(), 1, &a);
+  }
+  if (!o->connections.empty()) send(o, message);
+  return nullptr;
+}
+
 h_outlet *make_outlet(void *x, const char *type, bool bang_only) {
   if (!is_live_object(x)) return nullptr;
   auto *owner = static_cast<h_object *>(x);
@@ -357,31 +362,11 @@ void *outlet_bang(h_outlet *o) {
 }
 
 void *outlet_int(h_outlet *o, int64_t n) {
-  if (!is_live_outlet(o)) [[unlikely]]
-    return nullptr;
-  if (o->bang_only) [[unlikely]]
-    return outlet_bang(o);
-  const IntMessage message{n};
-  if (heard(o)) [[unlikely]] {
-    const h_atom a = message.atom();
-    hear(o, cs.s_int, 1, &a);
-  }
-  if (!o->connections.empty()) send(o, message);
-  return nullptr;
+  return send_number(o, IntMessage{n});
 }
 
 void *outlet_float(h_outlet *o, double f) {
-  if (!is_live_outlet(o)) [[unlikely]]
-    return nullptr;
-  if (o->bang_only) [[unlikely]]
-    return outlet_bang(o);
-  const FloatMessage message{f};
-  if (heard(o)) [[unlikely]] {
-    const h_atom a = message.atom();
-    hear(o, cs.s_float, 1, &a);
-  }
-  if (!o->connections.empty()) send(o, message);
-  return nullptr;
+  return send_number(o, FloatMessage{f});
 }
 
 void *outlet_anything(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
