@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <thread>
 
 #include "support.hpp"
@@ -1079,6 +1080,155 @@ TEST_F(CordTest, deliveries_of_one_event_stop_at_the_budget) {
   send_int(layers[20].first, 2);
   EXPECT_EQ(next.stopped(), "");
   EXPECT_EQ(lines, std::vector<std::string>{"l20a.0 int 2"});
+}
+
+// ---- Freeing during delivery ---------------------------------------------------------------
+
+// "relay", a box that logs the number it receives as "ID N", runs the action set for it
+// (which may remove boxes or change cords), then sends the number on. The sanitizer build
+// checks that delivery touches nothing freed meanwhile, and that nothing is left behind.
+std::map<const void *, std::function<void()>> relay_actions;
+std::vector<std::string> relay_log;
+host::Patcher *relay_patcher = nullptr;
+
+void *relay_new(h_symbol *, int16_t ac, h_atom *av) {
+  h_box *x = static_cast<h_box *>(
+      object_alloc(class_findbyname(common_symbols_gettable()->s_box, gensym("relay"))));
+  jbox_new(x, 0, ac, av);
+  x->b_firstin = x;
+  outlet_new(x, nullptr);
+  jbox_ready(x);
+  return x;
+}
+
+void relay_free(void *x) {
+  relay_actions.erase(x);
+  jbox_free(static_cast<h_box *>(x));
+}
+
+void relay_int(void *x, int64_t n) {
+  // The outlet is taken first: the action may free this very box, and a freed outlet is
+  // one that the host ignores.
+  h_outlet *out = static_cast<h_object *>(x)->o_outlet;
+  const std::string *id = relay_patcher->id_of(static_cast<h_box *>(x));
+  relay_log.push_back((id ? *id : "?") + " " + std::to_string(n));
+  if (auto it = relay_actions.find(x); it != relay_actions.end()) {
+    const std::function<void()> action = it->second;  // freeing the box erases it
+    action();
+  }
+  outlet_int(out, n);
+}
+
+class FreeingTest : public support::PluginTest {
+ protected:
+  void SetUp() override {
+    static const bool registered = [] {
+      support::load_number_plugin();
+      h_class *c =
+          class_new("relay", reinterpret_cast<h_method>(relay_new),
+                    reinterpret_cast<h_method>(relay_free), sizeof(h_box), nullptr, ARG_ATOMS);
+      class_addflags(c, CLASS_FLAG_NEWDICTIONARY);
+      jbox_initclass(c, 0);
+      class_addmethod(c, reinterpret_cast<h_method>(relay_int), "int", ARG_LONG, 0);
+      return class_register(common_symbols_gettable()->s_box, c) == 0;
+    }();
+    ASSERT_TRUE(registered);
+    support::PluginTest::SetUp();
+    relay_patcher = patcher.get();
+    relay_log.clear();
+    relay_actions.clear();
+  }
+  h_box *relay(const std::string &id) { return make(id, "relay"); }
+  void connect(h_box *from, h_box *to) {
+    std::string error;
+    ASSERT_TRUE(patcher->connect(from, 0, to, 0, error)) << error;
+  }
+  void disconnect(h_box *from, h_box *to) {
+    std::string error;
+    ASSERT_TRUE(patcher->disconnect(from, 0, to, 0, error)) << error;
+  }
+  // When BOX receives a number, it removes the boxes IDS first.
+  void removes(h_box *box, std::vector<std::string> ids) {
+    relay_actions[box] = [this, ids] {
+      for (const std::string &id : ids) patcher->remove(id);
+    };
+  }
+  std::vector<std::string> send(h_box *box, int64_t n) {
+    relay_log.clear();
+    std::string error;
+    h_atom a = along(n);
+    EXPECT_TRUE(host::send_message(box, gensym("int"), 1, &a, error)) << error;
+    return relay_log;
+  }
+  using Log = std::vector<std::string>;
+};
+
+// A receiver frees the box that sent to it: its outlet delivers no more, neither in that
+// send nor in the one it was nested in.
+TEST_F(FreeingTest, a_receiver_frees_its_sender) {
+  h_box *n = make("n", "number");
+  h_box *a = relay("a"), *b = relay("b"), *c = relay("c"), *d = relay("d");
+  connect(n, a);
+  connect(n, b);
+  removes(a, {"n"});
+  EXPECT_EQ(send(n, 5), (Log{"a 5"}));
+  EXPECT_EQ(patcher->find("n"), nullptr);
+  // Nested: c frees a and b, whose outlets are both sending; a's second cord gets nothing.
+  connect(a, b);
+  connect(b, c);
+  connect(a, d);
+  removes(c, {"a", "b"});
+  EXPECT_EQ(send(a, 6), (Log{"a 6", "b 6", "c 6"}));
+  EXPECT_EQ(patcher->find("a"), nullptr);
+  EXPECT_EQ(send(d, 7), (Log{"d 7"}));
+}
+
+// A receiver frees itself: the sender goes on with its other cords, and the receiver's own
+// outlet, freed with it, sends nothing.
+TEST_F(FreeingTest, a_receiver_frees_itself) {
+  h_box *n = make("n", "number");
+  h_box *a = relay("a"), *b = relay("b"), *c = relay("c");
+  connect(n, a);
+  connect(n, b);
+  connect(a, c);
+  removes(a, {"a"});
+  EXPECT_EQ(send(n, 5), (Log{"a 5", "b 5"}));
+  EXPECT_EQ(send(n, 6), (Log{"b 6"}));
+}
+
+// A receiver frees a box that the sender was about to reach, or boxes by the dozen: their
+// cords are skipped, the rest still deliver, and the outlet's list is whole afterwards.
+TEST_F(FreeingTest, a_receiver_frees_boxes_the_sender_was_about_to_reach) {
+  h_box *n = make("n", "number");
+  std::vector<h_box *> r;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) {
+    r.push_back(relay("r" + std::to_string(i)));
+    connect(n, r.back());
+    if (i > 0 && i < 11) ids.push_back("r" + std::to_string(i));
+  }
+  removes(r[0], ids);
+  EXPECT_EQ(send(n, 5), (Log{"r0 5", "r11 5"}));
+  EXPECT_EQ(send(n, 6), (Log{"r0 6", "r11 6"}));
+  EXPECT_EQ(patcher->cords().size(), 2u);
+}
+
+// A receiver changes the cords of the outlet that is sending to it: a removed cord
+// delivers nothing, a cord made during the send gets the next message.
+TEST_F(FreeingTest, a_receiver_changes_the_cords_of_the_sending_outlet) {
+  h_box *n = make("n", "number");
+  h_box *a = relay("a"), *b = relay("b"), *c = relay("c"), *d = relay("d");
+  connect(n, a);
+  connect(n, b);
+  connect(n, c);
+  relay_actions[a] = [&] {
+    disconnect(n, a);
+    disconnect(n, b);
+    connect(n, d);
+    connect(n, b);
+  };
+  EXPECT_EQ(send(n, 5), (Log{"a 5", "c 5"}));
+  EXPECT_EQ(send(n, 6), (Log{"c 6", "d 6", "b 6"}));
 }
 
 // ---- Tasks ------------------------------------------------------------------------------------
