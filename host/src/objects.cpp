@@ -363,7 +363,9 @@ void *object_method_imp(void *x, h_symbol *s, void *a, void *b, void *c, void *d
   }
 }
 
-h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv) {
+namespace {
+
+h_err method_typed_checked(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv) {
   if (rv) rv->a_type = ATOM_NOTHING;
   if (!is_live_object(x) || !s) return H_ERR_INVALID_PTR;
   if (ac < 0 || !av) ac = 0;
@@ -371,11 +373,35 @@ h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *
   if (!cls) return H_ERR_GENERIC;
   if (cls->host_object) return cls->ops.typed ? cls->ops.typed(x, s, ac, av) : h_err{H_ERR_GENERIC};
   // The common messages are called from their slots; a number goes only to its own method.
-  if (const Slot *slot = s == cs.s_int ? &cls->slots.on_int : common_slot(cls, s)) {
+  if (const Slot *slot = common_slot(cls, s)) {
     if (slot->code == kNoMethod || slot->converted) return H_ERR_GENERIC;
     return call_slot(x, *slot, ac, av);
   }
   return host::detail::call_message(x, find_method(cls, s), s, ac, av);
+}
+
+}  // namespace
+
+h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv) {
+  // The common case first, in a few instructions: a number into a live object found in
+  // the cache whose class has a method of the number's own type for it.
+  if (!rv && ac > 0 && av && x && live_object_cache[live_object_slot(x)] == x) [[likely]] {
+    const h_class *cls = static_cast<h_object *>(x)->o_class;
+    if (cls && s == cs.s_int && av->a_type == ATOM_LONG) {
+      const Slot &m = cls->slots.on_int;
+      if (m.code == ARG_LONG && !m.converted) {
+        reinterpret_cast<h_method_long>(m.fn)(x, av->a_w.w_long);
+        return H_ERR_NONE;
+      }
+    } else if (cls && s == cs.s_float && av->a_type == ATOM_FLOAT) {
+      const Slot &m = cls->slots.on_float;
+      if (m.code == ARG_FLOAT && !m.converted) {
+        reinterpret_cast<h_method_float>(m.fn)(x, av->a_w.w_float);
+        return H_ERR_NONE;
+      }
+    }
+  }
+  return method_typed_checked(x, s, ac, av, rv);
 }
 
 namespace host::detail {

@@ -285,12 +285,13 @@ bool heard(const h_outlet *o) {
   }
 }
 
-// Delivers MESSAGE along the cords of O (live, with cords).
+// Delivers MESSAGE along the cords of O (live, with cords). Answers null, as the outlet
+// calls do.
 template <class Message>
-[[gnu::noinline]] void send(h_outlet *o, const Message message) {
+[[gnu::noinline]] void *send(h_outlet *o, const Message message) {
   // Cords made during the send get nothing of it.
   const size_t n = o->connections.size();
-  if (!may_deliver()) return;
+  if (!may_deliver()) return nullptr;
   DepthGuard guard;
   ++o->sending;
   for (size_t i = 0; i < n; ++i) {
@@ -310,21 +311,36 @@ template <class Message>
   }
   if (--o->sending == 0 && (o->freed || o->gaps != 0)) [[unlikely]]
     sent(o);
+  return nullptr;
+}
+
+// The listener hears a number from O.
+template <class Message>
+[[gnu::noinline]] void hear_number(h_outlet *o, const Message message) {
+  const h_atom a = message.atom();
+  hear(o, message.name(), 1, &a);
 }
 
 // The outlet call of a number: a bang from a bang outlet.
 template <class Message>
+[[gnu::noinline]] void *send_number_checked(h_outlet *o, const Message message) {
+  if (!is_live_outlet(o)) return nullptr;
+  if (o->bang_only) return outlet_bang(o);
+  if (heard(o)) hear_number(o, message);
+  if (o->connections.empty()) return nullptr;
+  return send(o, message);
+}
+
+// The same, with the common case first: a live outlet found in the cache, a number
+// outlet, no listener. It takes a few instructions and no stack frame, so that an outlet
+// without cords costs almost nothing.
+template <class Message>
 void *send_number(h_outlet *o, const Message message) {
-  if (!is_live_outlet(o)) [[unlikely]]
-    return nullptr;
-  if (o->bang_only) [[unlikely]]
-    return outlet_bang(o);
-  if (heard(o)) [[unlikely]] {
-    const h_atom a = message.atom();
-    hear(o, message.name(), 1, &a);
+  if (o && live_slot(o) == o && !o->bang_only && !hearing_outlets) [[likely]] {
+    if (o->connections.empty()) return nullptr;
+    return send(o, message);
   }
-  if (!o->connections.empty()) send(o, message);
-  return nullptr;
+  return send_number_checked(o, message);
 }
 
 h_outlet *make_outlet(void *x, const char *type, bool bang_only) {
@@ -357,8 +373,8 @@ void *outlet_bang(h_outlet *o) {
     return nullptr;
   if (heard(o)) [[unlikely]]
     hear(o, cs.s_bang, 0, nullptr);
-  if (!o->connections.empty()) send(o, BangMessage{});
-  return nullptr;
+  if (o->connections.empty()) return nullptr;
+  return send(o, BangMessage{});
 }
 
 void *outlet_int(h_outlet *o, int64_t n) {
@@ -376,8 +392,8 @@ void *outlet_anything(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
   if (ac < 0 || !av) ac = 0;
   av = ac ? av : nullptr;
   if (heard(o)) hear(o, s, ac, av);
-  if (!o->connections.empty()) send(o, AnyMessage{s, ac, av});
-  return nullptr;
+  if (o->connections.empty()) return nullptr;
+  return send(o, AnyMessage{s, ac, av});
 }
 
 h_outlet *outlet_next(const h_outlet *o) {
