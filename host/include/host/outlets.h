@@ -1,6 +1,9 @@
 /* Outlets: a box's outputs. Delivery is synchronous: an outlet call reaches the host
  * program's listener and then every inlet connected by a patch cord, before it
- * returns. The host recognises a bad outlet (not a live one) and ignores it. */
+ * returns. The host recognises a bad outlet (not a live one) and ignores it. A receiver
+ * may free objects and change cords while an outlet call delivers: a cord removed
+ * meanwhile delivers nothing, the call stops once the sending object is freed, and a
+ * cord made meanwhile gets the next call. */
 #ifndef HOST_OUTLETS_H
 #define HOST_OUTLETS_H
 
