@@ -240,16 +240,17 @@ bool is_dictionary(const void *d);
 
 // ---- Outlets and cords ---------------------------------------------------------------
 
+// How a cord delivers, decided when it is made: to its object's methods through the
+// slots of the object's class, not at all (an inlet other than the first), or to the
+// box's first-inlet object, an object of its own that is found at each delivery.
+enum class Route : uint8_t { direct, nothing, firstin };
+
 struct Connection {
   h_object *to;  // null: a removed cord, a gap until the list is closed up
   int inlet;
+  Route route;
   uint64_t serial;     // cords are numbered in the order made, across all outlets
   size_t at_receiver;  // its place in the receiver's incoming list
-  // The receiver's class, taken when the cord is made, whose slots are read at each
-  // delivery; null when the cord delivers nothing (a gap, or an inlet other than the
-  // first). FIRSTIN: the box's first inlet is an object of its own, found at each delivery.
-  h_class *cls;
-  bool firstin;
 };
 
 }  // namespace host::detail

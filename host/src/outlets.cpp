@@ -4,12 +4,12 @@
 // event (host::Event): nesting deeper than a cord loop allows, or more deliveries than
 // the event's budget, stops it for the rest of the event.
 //
-// Delivery is a direct call: a cord knows its receiving object and class when it is
-// made, and the class keeps the methods of the common messages in slots, so a number
-// reaches its method without a lookup. A send walks its outlet's cords in place and
-// stays safe when a receiver frees or disconnects boxes: a cord removed meanwhile is a
-// gap that is skipped (gaps are not closed up while a send walks the list), and an
-// outlet whose owner is freed is deleted only when its last send ends.
+// Delivery is a direct call: a cord knows its receiving object and how it delivers from
+// when it is made, and the object's class keeps the methods of the common messages in
+// slots, so a number reaches its method without a lookup. A send walks its outlet's cords in place
+// and stays safe when a receiver frees or disconnects boxes: a cord removed meanwhile is a gap that
+// is skipped (gaps are not closed up while a send walks the list), and an outlet whose owner is
+// freed is deleted only when its last send ends.
 //
 // Cords are kept so that making, removing and freeing them cost the same in a large
 // patcher as in a small one. Each cord is in two lists: its outlet's connections (in the
@@ -82,9 +82,7 @@ void close_up(h_outlet *o) {
 // Leaves a gap at PLACE in O's connections; once gaps outnumber cords the list is closed
 // up, unless a send is walking it.
 void drop_connection(h_outlet *o, size_t place) {
-  Connection &c = o->connections[place];
-  c.to = nullptr;
-  c.cls = nullptr;
+  o->connections[place].to = nullptr;
   ++o->gaps;
   if (o->sending == 0 && o->gaps * 2 > o->connections.size()) close_up(o);
 }
@@ -168,18 +166,17 @@ struct DepthGuard {
   ~DepthGuard() { --bounds.depth; }
 };
 
-// Sets what receives C's messages: inlet 0 of its object, a box's first inlet; other
-// inlets receive nothing (no class). A box's first inlet is the box itself (its class
-// sets it so, or leaves it null), or a separate object, then looked up at each delivery.
-void resolve_receiver(Connection &c) {
-  c.cls = nullptr;
-  c.firstin = false;
-  if (c.inlet != 0) return;
-  if (is_box(c.to)) {
-    void *in = reinterpret_cast<h_box *>(c.to)->b_firstin;
-    if (in && in != c.to) c.firstin = true;
+// Decides how C delivers: inlet 0 of its object, a box's first inlet; other inlets
+// receive nothing. A box's first inlet is the box itself (its class sets it so, or leaves
+// it null), or a separate object. C's object is live (outlet_connect's caller made sure).
+Route route_of(const Connection &c) {
+  const h_class *cls = c.to->o_class;
+  if (c.inlet != 0 || !cls) return Route::nothing;
+  if (cls->is_box) {
+    const void *in = reinterpret_cast<const h_box *>(c.to)->b_firstin;
+    if (in && in != c.to) return Route::firstin;
   }
-  c.cls = object_class(c.to);
+  return Route::direct;
 }
 
 // Delivers message S to X of class CLS by its name (from its slot when it is a common
@@ -297,15 +294,17 @@ template <class Message>
   for (size_t i = 0; i < n; ++i) {
     // Read before the delivery: a receiver may connect and so move the list.
     const Connection &c = o->connections[i];
-    h_class *cls = c.cls;
-    if (!cls) continue;  // a removed cord, or an inlet that takes nothing
-    void *x = c.to;
-    const bool firstin = c.firstin;
-    if (!spend()) break;
-    if (firstin) [[unlikely]]
+    h_object *x = c.to;
+    if (!x) continue;  // a removed cord
+    const Route route = c.route;
+    if (route != Route::direct) [[unlikely]] {
+      if (route == Route::nothing) continue;
+      if (!spend()) break;
       message.by_name(x);
-    else
-      message(x, cls);
+    } else {
+      if (!spend()) break;
+      message(x, x->o_class);
+    }
     if (o->freed) [[unlikely]]
       break;  // the sender was freed by a receiver
   }
@@ -406,8 +405,8 @@ bool outlet_connect(h_outlet *o, void *to, int inlet) {
   if (!o || !to || inlet < 0 || find_cord(o, to, inlet) != std::string::npos) return false;
   static uint64_t last_serial = 0;
   std::vector<Incoming> &in = incoming(to);
-  Connection c{static_cast<h_object *>(to), inlet, ++last_serial, in.size(), nullptr, false};
-  resolve_receiver(c);
+  Connection c{static_cast<h_object *>(to), inlet, Route::direct, ++last_serial, in.size()};
+  c.route = route_of(c);
   o->connections.push_back(c);
   in.push_back(Incoming{o, inlet, o->connections.size() - 1});
   return true;
@@ -455,11 +454,8 @@ void free_outlets(void *x) {
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
-    for (Connection &c : o->connections) {
+    for (const Connection &c : o->connections)
       if (c.to) drop_incoming(c.to, c.at_receiver);
-      c.to = nullptr;
-      c.cls = nullptr;
-    }
     if (live_slot(o) == o) live_slot(o) = nullptr;
     live_outlets().erase(o);
     o->owner = nullptr;
