@@ -62,6 +62,7 @@ const std::vector<Runner::Command> &Runner::commands() {
 
 Runner::Runner(std::ostream &out, std::ostream &err)
     : out_(out), err_(err), patcher_(std::make_unique<host::Patcher>()) {
+  host::register_host_classes();
   install_listener();
 }
 

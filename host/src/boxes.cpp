@@ -387,9 +387,15 @@ int box_outlet_count(h_box *box) {
   return detail::is_box(box) ? detail::outlet_count(box) : 0;
 }
 
-// A box's one inlet is its first inlet, the box itself.
+// A box's one inlet is its first inlet, the box itself; a box that sets none (a
+// comment) has no inlet.
 int box_inlet_count(h_box *box) {
-  return detail::is_box(box) ? 1 : 0;
+  return detail::is_box(box) && box->b_firstin ? 1 : 0;
+}
+
+bool box_takes_focus(h_box *box) {
+  h_boxstate *st = box_state(box);
+  return st && (st->flags & BOX_FLAG_FOCUS) != 0;
 }
 
 h_symbol *box_classname(h_box *box) {
