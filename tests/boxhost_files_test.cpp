@@ -407,9 +407,21 @@ TEST_F(BoxhostFiles, long_comment_is_drawn_as_a_bounded_prefix_and_saved_whole) 
   EXPECT_EQ(whole, picture_width(text.substr(0, 1000) + "\u2026"));
   EXPECT_LT(whole, host::kPictureMaxSide);
   EXPECT_GT(whole, 2000);
+  // Saved with the box, it opens as a comment box that keeps the whole text and is laid
+  // out no wider than a comment grows by itself.
   p.set_comment("a", text);
   run_all({"save " + at("p.json"), "open " + at("p.json")});
-  EXPECT_EQ(runner->patcher().comment("a"), text);
+  h_box *note = runner->patcher().find("comment1");
+  ASSERT_NE(note, nullptr);
+  std::vector<h_atom> words;
+  std::string error;
+  ASSERT_TRUE(host::get_attribute(note, gensym("text"), words, error)) << error;
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(atom_getsym(&words[0])->s_name, text);
+  EXPECT_LE(runner->patcher().current_view().rect(note).width, 400);
+  cairo_surface_t *s = runner->patcher().current_view().paint_patcher(1);
+  EXPECT_LT(cairo_image_surface_get_height(s), 1000);
+  cairo_surface_destroy(s);
 }
 
 // ---- output ------------------------------------------------------------------------------

@@ -220,28 +220,34 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   rmdir(dir);
 }
 
-// A box's comment is kept by save and open, and the picture of the patcher makes room
-// for it beside the box.
-TEST_F(BoxhostRunner, box_comments_are_kept_and_drawn_beside_the_box) {
+// The note an older file gives a box ("comment") opens as a comment box beside the box,
+// centred on its height, and is saved as one.
+TEST_F(BoxhostRunner, an_older_files_box_comment_opens_as_a_comment_box_beside_the_box) {
   const char *text =
       R"({ "boxes": [ { "id": "a", "class": "number",)"
       R"( "attributes": { "patching_rect": [10, 10, 50, 24] }, "comment": "limits: 0 to 9" } ] })";
   std::string error;
   host::Patcher &p = runner->patcher();
   ASSERT_TRUE(boxhost::load_patcher(text, "c.json", p, error)) << error;
-  EXPECT_EQ(p.comment("a"), "limits: 0 to 9");
+  EXPECT_EQ(p.comment("a"), "");
+  h_box *note = p.find("comment1");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(host::box_classname(note), gensym("comment"));
+  std::vector<h_atom> words;
+  ASSERT_TRUE(host::get_attribute(note, gensym("text"), words, error)) << error;
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_STREQ(atom_getsym(&words[0])->s_name, "limits: 0 to 9");
+  const h_rect r = p.current_view().rect(note);
+  EXPECT_EQ(r.x, 68);
+  EXPECT_NEAR(r.y + r.height / 2, 22, 0.5);
+  EXPECT_EQ(host::box_inlet_count(note), 0);
   std::string saved;
   ASSERT_TRUE(boxhost::patcher_json(p, saved, error)) << error;
-  EXPECT_NE(saved.find("\"comment\": \"limits: 0 to 9\""), std::string::npos) << saved;
-
-  cairo_surface_t *with = p.current_view().paint_patcher(1);
-  const int width_with = cairo_image_surface_get_width(with);
-  cairo_surface_destroy(with);
-  p.set_comment("a", "");
-  cairo_surface_t *without = p.current_view().paint_patcher(1);
-  EXPECT_EQ(cairo_image_surface_get_width(without), 70);  // the box and the margin
-  EXPECT_GT(width_with, 70 + 60);
-  cairo_surface_destroy(without);
+  EXPECT_NE(saved.find("\"class\": \"comment\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\"comment\": "), std::string::npos) << saved;
+  cairo_surface_t *picture = p.current_view().paint_patcher(1);
+  EXPECT_GT(cairo_image_surface_get_width(picture), 70 + 60);
+  cairo_surface_destroy(picture);
 }
 
 TEST_F(BoxhostRunner, open_refuses_a_faulty_file_whole_and_names_the_fault) {

@@ -43,10 +43,23 @@ constexpr double kNotch = 4;           // how far a message box's right edge is 
 constexpr double kCommentWidth = 400;  // the widest a comment grows by itself
 constexpr double kMinWidth = 16;
 
-// What the box shows: a comment's text, the others' atoms as words.
-std::string shown_text(const HostBox *x) {
+// What the box holds as text: a comment's text, the others' atoms as words.
+std::string whole_text(const HostBox *x) {
   if (x->kind == Kind::kComment) return *x->text;
   return atoms_text(x->atoms->data(), x->atoms->size());
+}
+
+// What one box may cost to lay out and draw: at most this many bytes of its text are
+// shown (the box keeps it whole); a longer one ends in an ellipsis.
+constexpr size_t kShownBytes = 1000;
+
+// The text as drawn and measured.
+std::string shown_text(const HostBox *x) {
+  std::string text = whole_text(x);
+  if (text.size() <= kShownBytes) return text;
+  size_t end = kShownBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "\u2026";
 }
 
 // The font of X's text.
@@ -87,7 +100,8 @@ double needed_height(HostBox *x, double width) {
   if (x->kind != Kind::kComment) return line_height(x) + 2 * 4;
   const Font f = font_of(x);
   const double inner = std::max(1.0, width - m[0] - m[2]);
-  const double h = render::wrapped_text_height(x->text->empty() ? " " : *x->text, f.family, f.size,
+  const std::string text = shown_text(x);
+  const double h = render::wrapped_text_height(text.empty() ? " " : text, f.family, f.size,
                                                f.weight, f.slant, inner);
   return std::max(line_height(x), std::ceil(h - 0.0001)) + m[1] + m[3];
 }
@@ -114,7 +128,7 @@ void refit(HostBox *x) {
 void sync_field(HostBox *x) {
   h_textfield *tf = jbox_get_textfield(x);
   if (!tf || tf->editview) return;  // an open edit is the user's
-  textfield_settext(tf, shown_text(x).c_str());
+  textfield_settext(tf, whole_text(x).c_str());
 }
 
 bool being_edited(HostBox *x) {
@@ -312,7 +326,7 @@ h_err get_text(HostBox *x, h_attr *, int64_t *ac, h_atom **av) {
 
 h_err set_text(HostBox *x, h_attr *, int64_t ac, h_atom *av) {
   if (ac < 0 || (ac > 0 && !av)) return H_ERR_INVALID_PTR;
-  const std::string before = shown_text(x);
+  const std::string before = whole_text(x);
   if (x->kind == Kind::kComment) {
     // One symbol is the text itself; anything else reads as its words.
     if (ac == 1 && atom_gettype(av) == ATOM_SYM)
@@ -324,7 +338,7 @@ h_err set_text(HostBox *x, h_attr *, int64_t ac, h_atom *av) {
   }
   sync_field(x);
   h_boxstate *st = box_state(x);
-  if (st && st->ready && shown_text(x) != before) refit(x);
+  if (st && st->ready && whole_text(x) != before) refit(x);
   jbox_redraw(&x->box);
   return H_ERR_NONE;
 }
