@@ -38,8 +38,7 @@ void Runner::cmd_attr(const std::vector<Word> &args) {
   attr_arg(box, args[1]);
   std::vector<h_atom> atoms = read_atoms(args, 2);
   std::string error;
-  if (!host::set_attribute(box, gensym(args[1].text.c_str()), static_cast<int64_t>(atoms.size()),
-                           atoms.data(), error)) {
+  if (!set_attr(box, gensym(args[1].text.c_str()), atoms, error)) {
     throw Failure{box_id(box) + ": " + error};
   }
 }

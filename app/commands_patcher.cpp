@@ -1,6 +1,5 @@
 // The Runner's patcher commands: creating boxes (from attributes or an older argument
 // list), freeing them, patch cords, patcher files, pictures and echo.
-#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -11,10 +10,6 @@
 namespace boxhost {
 
 namespace {
-
-bool is_key_word(const Word &word) {
-  return !word.quoted && word.text.size() > 1 && word.text[0] == '@';
-}
 
 // Checks that ID can name a new box of the patcher.
 void check_new_id(host::Patcher &patcher, const Word &word) {
@@ -33,30 +28,11 @@ int port_arg(int64_t n, const char *what) {
 void Runner::cmd_new(const std::vector<Word> &args) {
   need(args, 2, SIZE_MAX);
   check_new_id(*patcher_, args[0]);
-  h_symbol *classname = gensym(args[1].text.c_str());
-  class_arg(args[1]);
-  std::vector<std::pair<h_symbol *, std::vector<h_atom>>> entries;
-  for (size_t i = 2; i < args.size();) {
-    if (!is_key_word(args[i])) {
-      throw Failure{"new: expected @NAME, got " + format_symbol(args[i].text)};
-    }
-    h_symbol *key = gensym(args[i].text.c_str() + 1);
-    std::vector<h_atom> atoms;
-    for (++i; i < args.size() && !is_key_word(args[i]); ++i)
-      atoms.push_back(host::word_atom(args[i]));
-    entries.emplace_back(key, std::move(atoms));
-  }
-  h_dictionary *d = dictionary_new();
-  for (const auto &[key, atoms] : entries) {
-    dictionary_appendatoms(d, key, static_cast<int64_t>(atoms.size()), atoms.data());
-  }
   std::string error;
-  h_box *box = patcher_->create(args[0].text, classname, d, error);
-  if (!box) throw Failure{error};
-  const bool placed = std::any_of(entries.begin(), entries.end(), [](const auto &entry) {
-    return entry.first == common_symbols_gettable()->s_patching_rect;
-  });
-  if (!placed) place_new_box(*patcher_, box);
+  if (!create_box(args[0].text, std::vector<Word>(args.begin() + 1, args.end()), error)) {
+    if (error.rfind("expected @NAME", 0) == 0) error = "new: " + error;
+    throw Failure{error};
+  }
 }
 
 void Runner::cmd_legacy(const std::vector<Word> &args) {
@@ -69,6 +45,7 @@ void Runner::cmd_legacy(const std::vector<Word> &args) {
                                static_cast<int64_t>(atoms.size()), atoms.data(), error)) {
     throw Failure{error};
   }
+  edits_.added_boxes({args[0].text}, "New Box");
 }
 
 void Runner::cmd_stdargs(const std::vector<Word> &args) {
@@ -95,8 +72,8 @@ void Runner::cmd_stdargs(const std::vector<Word> &args) {
 
 void Runner::cmd_free(const std::vector<Word> &args) {
   need(args, 1, 1);
-  forget_box(box_arg(args[0]));
-  patcher_->remove(args[0].text);
+  box_arg(args[0]);
+  remove_boxes({args[0].text}, "Delete");
 }
 
 Runner::CordArgs Runner::cord_args(const std::vector<Word> &args, const char *command) const {
@@ -114,13 +91,13 @@ Runner::CordArgs Runner::cord_args(const std::vector<Word> &args, const char *co
 void Runner::cmd_connect(const std::vector<Word> &args) {
   const CordArgs c = cord_args(args, "connect");
   std::string error;
-  if (!patcher_->connect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!connect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 
 void Runner::cmd_disconnect(const std::vector<Word> &args) {
   const CordArgs c = cord_args(args, "disconnect");
   std::string error;
-  if (!patcher_->disconnect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!disconnect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 
 void Runner::cmd_open(const std::vector<Word> &args) {
@@ -137,6 +114,10 @@ void Runner::cmd_save(const std::vector<Word> &args) {
 
 void Runner::cmd_clear(const std::vector<Word> &args) {
   need(args, 0, 0);
+  std::vector<std::string> ids;
+  for (const auto &[id, box] : patcher_->boxes()) ids.push_back(id);
+  remove_boxes(ids, "Clear");
+  // What a file could not keep is gone all the same.
   watched_.clear();
   patcher_->clear();
 }

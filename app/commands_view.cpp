@@ -124,7 +124,14 @@ void Runner::cmd_rect(const std::vector<Word> &args) {
   h_box *box = box_arg(args[0]);
   h_rect proposed = {number_arg(args[1], "X"), number_arg(args[2], "Y"), number_arg(args[3], "W"),
                      number_arg(args[4], "H")};
+  std::vector<h_atom> before;
+  std::string error;
+  const bool patching = patcher_->current_view().number() == 1;
+  h_symbol *rect_name = common_symbols_gettable()->s_patching_rect;
+  if (patching) host::get_attribute(box, rect_name, before, error);
   h_rect r = patcher_->current_view().propose_rect(box, proposed);
+  // In the patching view the rectangle is the box's patching_rect: an edit of the patcher.
+  if (patching) record_attr(box, rect_name, std::move(before), "Move or Resize");
   print(box_id(box) + " rect " + format_float(r.x) + " " + format_float(r.y) + " " +
         format_float(r.width) + " " + format_float(r.height));
 }

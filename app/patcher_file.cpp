@@ -465,7 +465,9 @@ bool check_box_id(const std::string &id, std::string &error) {
 bool load_patcher(const std::string &text, const std::string &name, host::Patcher &into,
                   std::string &error) {
   std::vector<std::string> made;
-  return add_patcher(text, name, into, AddOptions{0, 0, true}, made, error);
+  AddOptions options;
+  options.keep_ids = true;
+  return add_patcher(text, name, into, options, made, error);
 }
 
 std::string fresh_box_id(const host::Patcher &patcher, const std::string &base,
@@ -502,6 +504,7 @@ bool add_patcher(const std::string &text, const std::string &name, host::Patcher
       given.insert(id);
       ids[plan.id] = id;
     }
+    if (!options.cords) cords.clear();
     build_patcher(boxes, cords, ids, options.dx, options.dy, into, made);
   } catch (const Fault &fault) {
     error = name + ": " + fault.message;

@@ -25,6 +25,7 @@ bool load_patcher(const std::string &text, const std::string &name, host::Patche
 struct AddOptions {
   double dx = 0, dy = 0;  // moves every box by this much
   bool keep_ids = false;  // a taken id fails (otherwise the box gets a fresh one)
+  bool cords = true;      // false: the boxes only
 };
 // Adds the boxes and cords of the patcher file TEXT to INTO, checked as load_patcher
 // checks them. MADE gets the ids of the boxes made, in order. False with a message;

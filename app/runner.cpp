@@ -55,6 +55,8 @@ const std::vector<Runner::Command> &Runner::commands() {
       {"commit", &Runner::cmd_commit, "ID TEXT"},
       {"editing", &Runner::cmd_editing, ""},
       {"idle", &Runner::cmd_idle, ""},
+      {"undo", &Runner::cmd_undo, ""},
+      {"redo", &Runner::cmd_redo, ""},
       {"help", &Runner::cmd_help, "[COMMAND]"},
   };
   return table;
@@ -199,6 +201,7 @@ bool Runner::open_file(const std::string &path, std::string &error) {
   watched_.clear();
   patcher_.swap(fresh);
   patcher_path_ = path;
+  edits_.clear();  // another patcher, another history
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "atom_text.hpp"
+#include "edit_history.hpp"
 #include "host/embed.hpp"
 
 namespace boxhost {
@@ -77,6 +78,30 @@ class Runner {
   // Reports a failure of the output stream that no line has reported (outlet messages
   // printed while the window ran), without a location.
   void report_lost_output();
+
+  // ---- Edits of the patcher, each recorded in its edit history (edits.cpp) ----------
+  EditHistory &edits() { return edits_; }
+  // Creates box ID from WORDS, a class name and @NAME ATOM ... as `new` takes them,
+  // placed below the last box unless the words give a patching_rect. Null with a message.
+  h_box *create_box(const std::string &id, const std::vector<Word> &words, std::string &error);
+  // Removes the boxes (those that exist) with their cords, as one step named LABEL.
+  void remove_boxes(const std::vector<std::string> &ids, const std::string &label);
+  bool connect_cord(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
+  bool disconnect_cord(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
+  // Sets an attribute as `attr` does (see EditHistory::changed_attr for MERGE).
+  bool set_attr(h_box *box, h_symbol *name, const std::vector<h_atom> &atoms, std::string &error,
+                bool merge = false);
+  // Records a change of NAME made some other way: BEFORE is its value before.
+  void record_attr(h_box *box, h_symbol *name, std::vector<h_atom> before,
+                   const std::string &label, bool merge = false);
+  // The attribute's label for the history ("Display Format"), else its name.
+  std::string attr_label(h_box *box, h_symbol *name) const;
+  // Adds the boxes of patcher file TEXT moved by DX, DY, with fresh ids where theirs are
+  // taken (a paste): one step. MADE gets the new ids.
+  bool add_boxes(const std::string &text, double dx, double dy, std::vector<std::string> &made,
+                 const std::string &label, std::string &error);
+  // Undoes (FORWARD false) or redoes the last step; IDS gets the boxes it touched.
+  bool undo(bool forward, std::vector<std::string> &ids, std::string &error);
 
   // One entry of the command table.
   struct Command {
@@ -154,11 +179,14 @@ class Runner {
   void cmd_commit(const std::vector<Word> &args);
   void cmd_editing(const std::vector<Word> &args);
   void cmd_idle(const std::vector<Word> &args);
+  void cmd_undo(const std::vector<Word> &args);
+  void cmd_redo(const std::vector<Word> &args);
   void cmd_help(const std::vector<Word> &args);
 
   std::ostream &out_;
   std::ostream &err_;
   std::unique_ptr<host::Patcher> patcher_;
+  EditHistory edits_;  // of patcher_
   // A patcher being built by open_file, whose boxes the listener names too.
   host::Patcher *building_ = nullptr;
   std::set<h_box *> watched_;
