@@ -36,20 +36,42 @@ h_box *find(host::Patcher &patcher, const std::string &id, std::string &error) {
 
 }  // namespace
 
-EditHistory::Group::Group(EditHistory &history, std::string label) : history_(history) {
+EditHistory::Group::Group(EditHistory &history, std::string label, bool merge) : history_(history) {
   if (history_.groups_++ > 0) return;
   history_.open_ = Step{};
   history_.open_.label = std::move(label);
+  history_.open_.merging = merge;
 }
 
 EditHistory::Group::~Group() {
   if (--history_.groups_ > 0) return;
   Step step = std::move(history_.open_);
   history_.open_ = Step{};
-  if (step.changes.empty()) return;
-  history_.done_.push_back(std::move(step));
-  history_.undone_.clear();
-  if (history_.done_.size() > kMaxSteps) history_.done_.erase(history_.done_.begin());
+  if (!step.changes.empty()) history_.push(std::move(step));
+}
+
+bool EditHistory::joins_last(const Step &step) const {
+  if (!step.merging || done_.empty() || !done_.back().merging) return false;
+  const std::vector<Change> &last = done_.back().changes;
+  if (last.size() != step.changes.size()) return false;
+  for (size_t i = 0; i < last.size(); ++i) {
+    const Change &a = last[i], &b = step.changes[i];
+    if (a.kind != Change::Kind::kAttr || b.kind != Change::Kind::kAttr || a.ids != b.ids ||
+        a.name != b.name)
+      return false;
+  }
+  return true;
+}
+
+void EditHistory::push(Step step) {
+  undone_.clear();
+  if (joins_last(step)) {
+    std::vector<Change> &last = done_.back().changes;
+    for (size_t i = 0; i < last.size(); ++i) last[i].after = std::move(step.changes[i].after);
+    return;
+  }
+  done_.push_back(std::move(step));
+  if (done_.size() > kMaxSteps) done_.erase(done_.begin());
 }
 
 void EditHistory::record(Change change, const std::string &label, bool merge) {
@@ -58,22 +80,11 @@ void EditHistory::record(Change change, const std::string &label, bool merge) {
     open_.changes.push_back(std::move(change));
     return;
   }
-  undone_.clear();
-  // A change of the attribute the last step changed, both merging, joins that step.
-  if (merge && !done_.empty() && done_.back().merging && done_.back().changes.size() == 1) {
-    Change &last = done_.back().changes.front();
-    if (last.kind == Change::Kind::kAttr && change.kind == Change::Kind::kAttr &&
-        last.ids == change.ids && last.name == change.name) {
-      last.after = std::move(change.after);
-      return;
-    }
-  }
   Step step;
   step.label = label;
   step.changes.push_back(std::move(change));
   step.merging = merge;
-  done_.push_back(std::move(step));
-  if (done_.size() > kMaxSteps) done_.erase(done_.begin());
+  push(std::move(step));
 }
 
 void EditHistory::seal() {

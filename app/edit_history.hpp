@@ -27,10 +27,12 @@ class EditHistory {
 
   // While a Group lives, every change recorded joins one step named LABEL (a group made
   // inside another joins the outer one); a change recorded outside any is a step of its
-  // own. A group that recorded nothing leaves no step.
+  // own. A group that recorded nothing leaves no step. A MERGE group of attribute changes
+  // joins the step before when that was one too and changed the same attributes of the
+  // same boxes (arrow keys held down move a selection in one step).
   class Group {
    public:
-    Group(EditHistory &history, std::string label);
+    Group(EditHistory &history, std::string label, bool merge = false);
     ~Group();
     Group(const Group &) = delete;
     Group &operator=(const Group &) = delete;
@@ -87,6 +89,9 @@ class EditHistory {
   };
 
   void record(Change change, const std::string &label, bool merge = false);
+  void push(Step step);
+  // Whether STEP only changes the attributes the merging step before it changed.
+  bool joins_last(const Step &step) const;
   bool apply(host::Patcher &patcher, Change &change, bool forward, std::string &error);
   bool replay(host::Patcher &patcher, bool forward, std::vector<std::string> &ids,
               std::string &error);

@@ -17,8 +17,8 @@ bool is_key_word(const Word &word) {
 
 }  // namespace
 
-h_box *Runner::create_box(const std::string &id, const std::vector<Word> &words,
-                          std::string &error) {
+h_box *Runner::create_box(const std::string &id, const std::vector<Word> &words, std::string &error,
+                          const h_point *at) {
   try {
     if (words.empty()) throw Failure{"no class given"};
     if (!check_box_id(id, error)) throw Failure{error};
@@ -45,7 +45,15 @@ h_box *Runner::create_box(const std::string &id, const std::vector<Word> &words,
     const bool placed = std::any_of(entries.begin(), entries.end(), [](const auto &entry) {
       return entry.first == common_symbols_gettable()->s_patching_rect;
     });
-    if (!placed) place_new_box(*patcher_, box);
+    if (at) {
+      const h_rect r = patcher_->view(1).rect(box);
+      std::vector<h_atom> rect = {host::float_atom(at->x), host::float_atom(at->y),
+                                  host::float_atom(r.width), host::float_atom(r.height)};
+      host::set_attribute(box, common_symbols_gettable()->s_patching_rect, 4, rect.data(), error);
+      error.clear();
+    } else if (!placed) {
+      place_new_box(*patcher_, box);
+    }
     edits_.added_boxes({id}, "New Box");
     return box;
   } catch (const Failure &failure) {
@@ -119,8 +127,7 @@ void Runner::record_attr(h_box *box, h_symbol *name, std::vector<h_atom> before,
 
 std::string Runner::attr_label(h_box *box, h_symbol *name) const {
   h_attr *attr = class_attr_get(host::box_class(box), name);
-  const std::vector<h_atom> *label =
-      attr ? host::attr_meta(attr, gensym("label")) : nullptr;
+  const std::vector<h_atom> *label = attr ? host::attr_meta(attr, gensym("label")) : nullptr;
   if (label && !label->empty() && label->front().a_type == ATOM_SYM)
     return label->front().a_w.w_sym->s_name;
   return name ? name->s_name : "";

@@ -273,7 +273,8 @@ void build_patcher(const std::vector<BoxPlan> &boxes, const std::vector<CordPlan
     made.push_back(id);
     if (plan.comment.empty()) continue;
     std::string comment_id = "comment1";
-    for (int n = 2; id_taken(comment_id, into, planned); ++n) comment_id = "comment" + std::to_string(n);
+    for (int n = 2; id_taken(comment_id, into, planned); ++n)
+      comment_id = "comment" + std::to_string(n);
     if (!make_comment_box(into, comment_id, into.view(1).rect(box), plan.comment, error))
       throw Fault{"box " + in_quotes(plan.id) + ": its comment: " + error};
     made.push_back(comment_id);

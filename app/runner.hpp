@@ -81,9 +81,11 @@ class Runner {
 
   // ---- Edits of the patcher, each recorded in its edit history (edits.cpp) ----------
   EditHistory &edits() { return edits_; }
-  // Creates box ID from WORDS, a class name and @NAME ATOM ... as `new` takes them,
-  // placed below the last box unless the words give a patching_rect. Null with a message.
-  h_box *create_box(const std::string &id, const std::vector<Word> &words, std::string &error);
+  // Creates box ID from WORDS, a class name and @NAME ATOM ... as `new` takes them: with
+  // its top-left corner AT, else placed below the last box unless the words give a
+  // patching_rect. Null with a message.
+  h_box *create_box(const std::string &id, const std::vector<Word> &words, std::string &error,
+                    const h_point *at = nullptr);
   // Removes the boxes (those that exist) with their cords, as one step named LABEL.
   void remove_boxes(const std::vector<std::string> &ids, const std::string &label);
   bool connect_cord(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
@@ -92,8 +94,8 @@ class Runner {
   bool set_attr(h_box *box, h_symbol *name, const std::vector<h_atom> &atoms, std::string &error,
                 bool merge = false);
   // Records a change of NAME made some other way: BEFORE is its value before.
-  void record_attr(h_box *box, h_symbol *name, std::vector<h_atom> before,
-                   const std::string &label, bool merge = false);
+  void record_attr(h_box *box, h_symbol *name, std::vector<h_atom> before, const std::string &label,
+                   bool merge = false);
   // The attribute's label for the history ("Display Format"), else its name.
   std::string attr_label(h_box *box, h_symbol *name) const;
   // Adds the boxes of patcher file TEXT moved by DX, DY, with fresh ids where theirs are

@@ -315,15 +315,29 @@ TEST_F(BoxhostRunner, png_of_a_box_has_the_box_size_times_the_scale) {
   rmdir(dir);
 }
 
-// docs/number.md is what `reference number` prints; regenerate it with
-// `build/boxhost -e "reference number" > docs/number.md`.
+// docs/number.md starts with what `reference number` prints (regenerate that part with
+// `build/boxhost -e "reference number"`), and its hand-written part after the marker
+// explains every message the page lists.
 TEST_F(BoxhostRunner, reference_page_matches_the_shipped_documentation) {
   std::ifstream in(SOURCE_DIR "/docs/number.md");
   ASSERT_TRUE(in) << "docs/number.md is missing";
   std::stringstream shipped;
   shipped << in.rdbuf();
+  const std::string marker = "\n<!-- Everything above is what `boxhost -e \"reference number\"`";
+  const size_t end = shipped.str().find(marker);
+  ASSERT_NE(end, std::string::npos) << "docs/number.md lost its marker";
   ASSERT_TRUE(run({"reference number"}));
-  EXPECT_EQ(take_out(), shipped.str());
+  EXPECT_EQ(take_out(), shipped.str().substr(0, end));
+  const std::string by_hand = shipped.str().substr(end);
+  for (const host::MethodInfo &m :
+       host::class_methods(class_findbyname(gensym("box"), gensym("number")))) {
+    const bool undocumented = std::any_of(m.attrs.begin(), m.attrs.end(), [](const auto &a) {
+      return a.name == gensym("undocumented");
+    });
+    if (m.code == ARG_DIRECT || undocumented) continue;
+    const std::string item = std::string("\n- `") + m.name->s_name + "`: ";
+    EXPECT_NE(by_hand.find(item), std::string::npos) << m.name->s_name << " is not explained";
+  }
 }
 
 TEST_F(BoxhostRunner, shipped_example_patchers_open) {

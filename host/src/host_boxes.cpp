@@ -7,8 +7,8 @@
 // Sections: the record and its text; drawing and sizing; messages and the mouse;
 // attributes; registration.
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,13 +25,13 @@ enum class Kind { kMessage, kComment, kUncreated };
 struct HostBox {
   h_box box;
   Kind kind;
-  h_outlet *outlet;          // a message box's one outlet; null for the others
+  h_outlet *outlet;            // a message box's one outlet; null for the others
   std::vector<h_atom> *atoms;  // the message (or the uncreated box's text) as atoms
-  std::string *text;         // a comment's text
-  bool pressed;              // a message box under the pointer's press, drawn darker
-  double fitted;             // the width the box last took from its text by itself
-  h_rgba bgcolor;            // a message box's fill
-  h_rgba textcolor;          // the text of a message box or a comment
+  std::string *text;           // a comment's text
+  bool pressed;                // a message box under the pointer's press, drawn darker
+  double fitted;               // the width the box last took from its text by itself
+  h_rgba bgcolor;              // a message box's fill
+  h_rgba textcolor;            // the text of a message box or a comment
 };
 
 h_class *classes[3] = {nullptr, nullptr, nullptr};
@@ -89,7 +89,8 @@ double line_height(void *x) {
 double natural_width(HostBox *x) {
   const double *m = kMargins[static_cast<int>(x->kind)];
   const Font f = font_of(x);
-  const double w = std::ceil(render::text_width(shown_text(x), f.family, f.size, f.weight, f.slant));
+  const double w =
+      std::ceil(render::text_width(shown_text(x), f.family, f.size, f.weight, f.slant));
   const double need = std::max(kMinWidth, w + m[0] + m[2] + 1);
   return x->kind == Kind::kComment ? std::min(need, kCommentWidth) : need;
 }
@@ -281,8 +282,9 @@ void message_mouseup(HostBox *x, h_view *, h_point, int64_t) {
 
 void message_assist(HostBox *x, void *, int64_t kind, int64_t index, char *text) {
   if (!text || index != 0) return;
-  const char *what = kind == ASSIST_INLET ? str_tr("bang or a number sends the message; set changes it")
-                                          : str_tr("The message, when clicked or sent");
+  const char *what = kind == ASSIST_INLET
+                         ? str_tr("bang or a number sends the message; set changes it")
+                         : str_tr("The message, when clicked or sent");
   snprintf(text, ASSIST_TEXT_MAX, "%s", what);
 }
 
@@ -415,9 +417,9 @@ void add_text_attr(h_class *c, Kind kind, const char *label, const char *categor
 void add_colour_attr(h_class *c, const char *name, size_t offset, const char *label,
                      const char *style) {
   const h_common_symbols &cs = common();
-  class_addattr(c, attr_offset_array_new(name, cs.s_float64, 4, 0, nullptr,
-                                         method(&jgraphics_attr_setrgba), 0,
-                                         static_cast<int64_t>(offset)));
+  class_addattr(
+      c, attr_offset_array_new(name, cs.s_float64, 4, 0, nullptr, method(&jgraphics_attr_setrgba),
+                               0, static_cast<int64_t>(offset)));
   class_attr_addattr_parse(c, name, "style", cs.s_symbol, 0, "rgba");
   class_attr_addattr_parse(c, name, "save", cs.s_long, 0, "1");
   class_attr_addattr_parse(c, name, "paint", cs.s_long, 0, "1");
@@ -432,8 +434,8 @@ h_class *make_class(const char *name, h_method newfn, Kind kind) {
   class_addflags(c, CLASS_FLAG_NEWDICTIONARY);
   jbox_initclass(c, BOXCLASS_FLAG_TEXTFIELD | BOXCLASS_FLAG_FONTATTR);
   // Placed without a size, the box fits its text.
-  class_attr_addattr_format(c, "patching_rect", "default", common().s_float64, 0, "ffff", 0.0,
-                            0.0, 0.0, 0.0);
+  class_attr_addattr_format(c, "patching_rect", "default", common().s_float64, 0, "ffff", 0.0, 0.0,
+                            0.0, 0.0);
   class_addmethod(c, method(&host_box_paint), "paint", ARG_DIRECT, 0);
   class_addmethod(c, method(&host_box_oksize), "oksize", ARG_DIRECT, 0);
   class_addmethod(c, method(&host_box_enter), "enter", ARG_DIRECT, 0);

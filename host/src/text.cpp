@@ -557,8 +557,8 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, con
   cairo_restore(cr);
 }
 
-double wrapped_text_height(const std::string &text, const char *family, double size,
-                           int64_t weight, int64_t slant, double width) {
+double wrapped_text_height(const std::string &text, const char *family, double size, int64_t weight,
+                           int64_t slant, double width) {
   PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
   if (desc == nullptr) return 0;
   ScopedLayout s(false);
