@@ -131,7 +131,10 @@ bool FileDialog::draw(std::string &chosen) {
     const float button = em * 6;
     ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * button -
                          ImGui::GetStyle().ItemSpacing.x);
-    if (ImGui::Button("Cancel", ImVec2(button, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape)) {
+    // IsKeyPressed takes the backend's key index: ImGuiKey_Escape itself would be some
+    // letter's (typing a K closed the dialog).
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    if (ImGui::Button("Cancel", ImVec2(button, 0)) || escape) {
       ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();

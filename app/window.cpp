@@ -526,9 +526,9 @@ void Window::frame() {
   float width = full_width;
   float inspector_w = 0;
   if (inspector_shown_) {
-    inspector_w = std::clamp(
-        inspector_width_, kMinInspector * ui_scale,
-        std::max(kMinInspector * ui_scale, full_width - kMinCanvas * ui_scale - splitter));
+    // It never takes more than half the window from the patcher.
+    inspector_w = std::clamp(inspector_width_, kMinInspector * ui_scale,
+                             std::max(kMinInspector * ui_scale, full_width / 2));
     width = std::max(1.0f, full_width - inspector_w - splitter);
   }
   float canvas_h = avail;

@@ -193,22 +193,26 @@ TEST_F(BoxhostRunner, numbers_sent_alone_are_int_and_float_messages) {
   EXPECT_EQ(take_out(), "a.0: int 5\na.0: int 2\nf.0: float 2.0\nf.0: float 4.0\n");
 }
 
-// A patcher through a file and back: boxes, classes, saved attributes and cords.
+// A patcher through a file and back: boxes, classes, saved attributes and cords, message
+// boxes and comments among them.
 TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   char dir[] = "/tmp/boxhost_test_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string path = std::string(dir) + "/p.json";
   ASSERT_TRUE(run({"new a number @maximum 100 @format 1", "new f floatbox @numdecimalplaces 2",
-                   "connect a 0 f"}));
+                   "connect a 0 f", "new m message @text set \"two words\" 3.0",
+                   "new c comment @text \"a, b  and c\" @patching_rect 80 0 60 0"}));
   std::string error;
   ASSERT_TRUE(runner->save_file(path, error)) << error;
   ASSERT_TRUE(run({"clear"}));
   ASSERT_TRUE(runner->open_file(path, error)) << error;
   take_out();
-  ASSERT_TRUE(run({"send a 250", "get a format", "get f numdecimalplaces", "tostring f"}));
+  ASSERT_TRUE(run({"send a 250", "get a format", "get f numdecimalplaces", "tostring f",
+                   "get m text", "get c text", "rect c 80 0 60 0"}));
   EXPECT_EQ(take_out(),
             "a.0: int 100\nf.0: float 100.0\na format 1\nf numdecimalplaces 2\n"
-            "f tostring \"100.00\"\n");
+            "f tostring \"100.00\"\nm text set \"two words\" 3.0\nc text \"a, b  and c\"\n"
+            "c rect 80.0 0.0 60.0 32.0\n");
   // Saving the reopened patcher gives the same file.
   std::ifstream in(path);
   std::stringstream saved;
