@@ -13,27 +13,12 @@
 #include <set>
 
 #include "atom_text.hpp"
+#include "attr_meta.hpp"
 #include "runner.hpp"
 
 namespace boxhost {
 
 namespace {
-
-const std::vector<h_atom> *meta(const host::AttrInfo &info, const char *name) {
-  return host::attr_meta(info.attr, gensym(name));
-}
-
-bool meta_on(const host::AttrInfo &info, const char *name) {
-  const std::vector<h_atom> *v = meta(info, name);
-  return v && !v->empty() && atom_getlong(&v->front()) != 0;
-}
-
-std::string meta_text(const host::AttrInfo &info, const char *name) {
-  const std::vector<h_atom> *v = meta(info, name);
-  if (!v || v->empty()) return "";
-  if (v->front().a_type == ATOM_SYM) return atom_getsym(&v->front())->s_name;
-  return format_atoms(*v);
-}
 
 // Numbers the inspector shows as number fields: a whole number or a float, or a fixed
 // array of them.
@@ -64,7 +49,7 @@ std::vector<std::pair<std::string, std::vector<Row>>> rows_of(h_class *cls) {
     if (meta_on(info, "invisible") || meta_on(info, "obsolete")) continue;
     Row row{info, meta_text(info, "label"), INT64_MAX, index++};
     if (row.label.empty()) row.label = info.name->s_name;
-    if (const std::vector<h_atom> *o = meta(info, "order"); o && !o->empty())
+    if (const std::vector<h_atom> *o = meta_of(info, "order"); o && !o->empty())
       row.order = atom_getlong(&o->front());
     const std::string category = meta_text(info, "category");
     if (category.empty()) {
@@ -244,8 +229,8 @@ void Inspector::draw(Runner &runner, const std::vector<h_box *> &boxes, ImFont *
         for (h_box *box : boxes) runner.set_attr(box, info.name, atoms, error);
       };
       const std::string style = meta_text(info, "style");
-      const std::vector<h_atom> *enumvals = meta(info, "enumvals");
-      const std::vector<h_atom> *fallback = meta(info, "default");
+      const std::vector<h_atom> *enumvals = meta_of(info, "enumvals");
+      const std::vector<h_atom> *fallback = meta_of(info, "default");
       if (enumvals && !enumvals->empty()) {
         const int64_t current = value.empty() ? 0 : atom_getlong(&value.front());
         const auto label_of = [&](int64_t i) -> std::string {
