@@ -16,11 +16,12 @@ namespace boxhost {
 
 namespace {
 
-constexpr double kGrid = 20;       // spacing of the edit grid's dots, patcher pixels
-constexpr double kCatch = 4;       // window pixels around a port, an edge or a cord
-constexpr double kStep = 1;        // an arrow key moves the selection this far
-constexpr double kShiftStep = 10;  // with Shift
-constexpr double kPasteStep = 10;  // each paste of the same boxes lands this much further
+constexpr double kGrid = 20;        // spacing of the edit grid's dots, patcher pixels
+constexpr double kCatch = 4;        // window pixels around a port, an edge or a cord
+constexpr double kStep = 1;         // an arrow key moves the selection this far
+constexpr double kShiftStep = 10;   // with Shift
+constexpr double kPasteStep = 10;   // each paste of the same boxes lands this much further
+constexpr double kTypingRoom = 18;  // beyond the typed text: the text margins and the cursor
 
 h_symbol *text_sym() {
   static h_symbol *s = gensym("text");
@@ -202,6 +203,25 @@ struct EditTool::State {
     sel.clear();
     sel.boxes.push_back(typing);
     c.invalidate();
+  }
+
+  // The typed box grows with what is typed into it; once the typing ends, the box fits
+  // its text as it does by itself.
+  void fit_typed(Canvas &c) {
+    h_box *box = typed(c);
+    if (!box || c.view().editing() != box) return;
+    h_font *font = jfont_create(jbox_get_fontname(box)->s_name, jbox_get_font_slant(box),
+                                jbox_get_font_weight(box), jbox_get_fontsize(box));
+    double w = 0, h = 0;
+    if (font) {
+      jfont_text_measure(font, c.view().editor_text().c_str(), &w, &h);
+      jfont_destroy(font);
+    }
+    h_rect r = c.view().rect(box);
+    const double wanted = std::ceil(w) + kTypingRoom;
+    if (wanted <= r.width) return;
+    r.width = wanted;
+    c.view().propose_rect(box, r);
   }
 
   // The edit of the typed box ended (or ends now): what was typed takes effect.
@@ -482,6 +502,7 @@ bool EditTool::key(Canvas &c, const SDL_KeyboardEvent &k) {
       s.finish_typing(c);
     } else if (const int32_t code = host_key(sym)) {
       c.view().key(box, code, static_cast<int32_t>(host_mods(k.keysym.mod)), 0);
+      s.fit_typed(c);
     }
     c.invalidate();
     return true;
@@ -526,6 +547,7 @@ void EditTool::text(Canvas &c, const char *utf8) {
     if (c.view().editing() != box) break;
     c.view().key(box, ch, mods, ch);
   }
+  s.fit_typed(c);
   c.invalidate();
 }
 
@@ -635,6 +657,7 @@ void EditTool::paste(Canvas &c) {
     const std::string line = text.substr(0, text.find_first_of("\r\n"));
     object_method_imp(c.view().handle(), common_symbols_gettable()->s_inserttext, box,
                       const_cast<char *>(line.c_str()), nullptr, nullptr);
+    s.fit_typed(c);
     c.invalidate();
     return;
   }

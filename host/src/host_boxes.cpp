@@ -30,6 +30,7 @@ struct HostBox {
   std::string *text;           // a comment's text
   bool pressed;                // a message box under the pointer's press, drawn darker
   double fitted;               // the width the box last took from its text by itself
+  bool grown;                  // made wider to show what is being typed into it
   h_rgba bgcolor;              // a message box's fill
   h_rgba textcolor;            // the text of a message box or a comment
 };
@@ -115,12 +116,14 @@ void refit(HostBox *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
   const double natural = natural_width(x);
-  if (st->rect.width <= 0 || st->rect.width == x->fitted) {
+  // A box that grew to show what was typed keeps no width of its own either.
+  if (st->rect.width <= 0 || st->rect.width == x->fitted || x->grown) {
     st->rect.width = natural;
     x->fitted = natural;
   } else if (x->kind != Kind::kComment) {
     st->rect.width = std::max(st->rect.width, natural);
   }
+  x->grown = false;
   st->rect.height = needed_height(x, st->rect.width);
   mark_for_paint(&x->box);
 }
@@ -208,6 +211,7 @@ void host_box_paint(HostBox *x, h_view *view) {
 }
 
 int64_t host_box_oksize(HostBox *x, h_rect *r) {
+  if (being_edited(x)) x->grown = true;
   r->width = std::max(r->width, x->kind == Kind::kComment ? kMinWidth : natural_width(x));
   r->height = needed_height(x, r->width);
   return 0;
@@ -302,6 +306,7 @@ void host_box_enter(HostBox *x) {
     std::vector<h_atom> atoms = parse_atoms(typed);
     object_attr_setvalueof(x, sym("text"), static_cast<int64_t>(atoms.size()), atoms.data());
   }
+  if (x->grown) refit(x);
   sync_field(x);
 }
 
