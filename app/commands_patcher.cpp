@@ -1,5 +1,6 @@
 // The Runner's patcher commands: creating boxes (from attributes or an older argument
 // list), freeing them, patch cords, patcher files, pictures and echo.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -23,37 +24,63 @@ int port_arg(int64_t n, const char *what) {
   return static_cast<int>(n);
 }
 
-}  // namespace
+// The cord that COMMAND's arguments ID OUTLET ID2 [INLET] name.
+struct Cord {
+  h_box *from;
+  int outlet;
+  h_box *to;
+  int inlet;
+};
 
-void Runner::cmd_new(const std::vector<Word> &args) {
-  need(args, 2, SIZE_MAX);
-  check_new_id(*patcher_, args[0]);
+Cord cord_args(const Runner &r, const std::vector<Word> &args, const char *command) {
+  r.need(args, 3, 4);
+  const std::string prefix = std::string(command) + ": ";
+  Cord cord{};
+  cord.from = r.box_arg(args[0]);
+  cord.outlet = port_arg(r.long_arg(args[1], "OUTLET"), (prefix + "OUTLET").c_str());
+  cord.to = r.box_arg(args[2]);
+  if (args.size() > 3)
+    cord.inlet = port_arg(r.long_arg(args[3], "INLET"), (prefix + "INLET").c_str());
+  return cord;
+}
+
+void cmd_new(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 2, SIZE_MAX);
+  check_new_id(r.patcher(), args[0]);
   std::string error;
-  if (!create_box(args[0].text, std::vector<Word>(args.begin() + 1, args.end()), error)) {
+  if (!r.create_box(args[0].text, std::vector<Word>(args.begin() + 1, args.end()), error)) {
     if (error.rfind("expected @NAME", 0) == 0) error = "new: " + error;
     throw Failure{error};
   }
 }
+const CommandRegistration new_command{{"new", "ID CLASS [@NAME ATOM ...] ...",
+                                       "Create a box under the class name CLASS, each @NAME with "
+                                       "the atoms after it a key of its creation dictionary.",
+                                       cmd_new}};
 
-void Runner::cmd_legacy(const std::vector<Word> &args) {
-  need(args, 2, SIZE_MAX);
-  check_new_id(*patcher_, args[0]);
-  class_arg(args[1]);
+void cmd_legacy(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 2, SIZE_MAX);
+  check_new_id(r.patcher(), args[0]);
+  r.class_arg(args[1]);
   std::vector<h_atom> atoms = read_atoms(args, 2);
   std::string error;
-  if (!patcher_->create_legacy(args[0].text, gensym(args[1].text.c_str()),
-                               static_cast<int64_t>(atoms.size()), atoms.data(), error)) {
+  if (!r.patcher().create_legacy(args[0].text, gensym(args[1].text.c_str()),
+                                 static_cast<int64_t>(atoms.size()), atoms.data(), error)) {
     throw Failure{error};
   }
-  edits_.added_boxes({args[0].text}, "New Box");
+  r.edits().added_boxes({args[0].text}, "New Box");
 }
+const CommandRegistration legacy_command{
+    {"legacy", "ID CLASS ATOM ...",
+     "Create a box from an older saved-box argument list, read through the class's stdargs.",
+     cmd_legacy}};
 
-void Runner::cmd_stdargs(const std::vector<Word> &args) {
-  need(args, 1, SIZE_MAX);
-  class_arg(args[0]);
+void cmd_stdargs(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, SIZE_MAX);
+  r.class_arg(args[0]);
   std::vector<h_atom> atoms = read_atoms(args, 1);
   std::string error;
-  h_dictionary *d = patcher_->build_legacy_dictionary(
+  h_dictionary *d = r.patcher().build_legacy_dictionary(
       gensym(args[0].text.c_str()), static_cast<int64_t>(atoms.size()), atoms.data(), error);
   if (!d) throw Failure{error};
   h_symbol *parent = common_symbols_gettable()->s_parentpatcher;
@@ -65,65 +92,69 @@ void Runner::cmd_stdargs(const std::vector<Word> &args) {
     if (!key || key == parent || dictionary_getatoms(d, key, &ac, &av) != 0) continue;
     std::string line = "stdargs " + format_symbol(key->s_name);
     if (ac > 0) line += " " + format_atoms(av, static_cast<size_t>(ac));
-    print(line);
+    r.print(line);
   }
   dictionary_free(d);
 }
+const CommandRegistration stdargs_command{
+    {"stdargs", "CLASS ATOM ...",
+     "Print the dictionary the class's stdargs builds from the atoms, one key a line.",
+     cmd_stdargs}};
 
-void Runner::cmd_free(const std::vector<Word> &args) {
-  need(args, 1, 1);
-  box_arg(args[0]);
-  remove_boxes({args[0].text}, "Delete");
+void cmd_free(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
+  r.box_arg(args[0]);
+  r.remove_boxes({args[0].text}, "Delete");
 }
+const CommandRegistration free_command{
+    {"free", "ID", "Delete the box and its patch cords.", cmd_free}};
 
-Runner::CordArgs Runner::cord_args(const std::vector<Word> &args, const char *command) const {
-  need(args, 3, 4);
-  const std::string prefix = std::string(command) + ": ";
-  CordArgs cord{};
-  cord.from = box_arg(args[0]);
-  cord.outlet = port_arg(long_arg(args[1], "OUTLET"), (prefix + "OUTLET").c_str());
-  cord.to = box_arg(args[2]);
-  if (args.size() > 3)
-    cord.inlet = port_arg(long_arg(args[3], "INLET"), (prefix + "INLET").c_str());
-  return cord;
-}
-
-void Runner::cmd_connect(const std::vector<Word> &args) {
-  const CordArgs c = cord_args(args, "connect");
+void cmd_connect(Runner &r, const std::vector<Word> &args) {
+  const Cord c = cord_args(r, args, "connect");
   std::string error;
-  if (!connect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!r.connect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
+const CommandRegistration connect_command{
+    {"connect", "ID OUTLET ID2 [INLET]",
+     "Add a patch cord from an outlet of ID to an inlet of ID2 (inlet 0 by default).",
+     cmd_connect}};
 
-void Runner::cmd_disconnect(const std::vector<Word> &args) {
-  const CordArgs c = cord_args(args, "disconnect");
+void cmd_disconnect(Runner &r, const std::vector<Word> &args) {
+  const Cord c = cord_args(r, args, "disconnect");
   std::string error;
-  if (!disconnect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!r.disconnect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
+const CommandRegistration disconnect_command{
+    {"disconnect", "ID OUTLET ID2 [INLET]", "Remove a patch cord.", cmd_disconnect}};
 
-void Runner::cmd_open(const std::vector<Word> &args) {
-  need(args, 1, 1);
+void cmd_open(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
   std::string error;
-  if (!open_file(args[0].text, error)) throw Failure{error};
+  if (!r.open_file(args[0].text, error)) throw Failure{error};
 }
+const CommandRegistration open_command{
+    {"open", "FILE", "Replace the patcher with the content of a patcher file.", cmd_open}};
 
-void Runner::cmd_save(const std::vector<Word> &args) {
-  need(args, 1, 1);
+void cmd_save(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
   std::string error;
-  if (!save_file(args[0].text, error)) throw Failure{error};
+  if (!r.save_file(args[0].text, error)) throw Failure{error};
 }
+const CommandRegistration save_command{
+    {"save", "FILE", "Write the patcher to a patcher file.", cmd_save}};
 
-void Runner::cmd_clear(const std::vector<Word> &args) {
-  need(args, 0, 0);
+void cmd_clear(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 0, 0);
   std::vector<std::string> ids;
-  for (const auto &[id, box] : patcher_->boxes()) ids.push_back(id);
-  remove_boxes(ids, "Clear");
-  // What a file could not keep is gone all the same.
-  watched_.clear();
-  patcher_->clear();
+  for (const auto &[id, box] : r.patcher().boxes()) ids.push_back(id);
+  r.remove_boxes(ids, "Clear");
+  r.clear();  // what a file could not keep goes all the same
 }
+const CommandRegistration clear_command{
+    {"clear", "", "Delete every box of the patcher.", cmd_clear}};
 
-void Runner::cmd_png(const std::vector<Word> &args) {
-  need(args, 1, 3);
+void cmd_png(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 3);
   // The last word is the scale when it reads as a number: png FILE 2, png ID FILE 2.
   size_t count = args.size();
   double scale = 1;
@@ -131,30 +162,38 @@ void Runner::cmd_png(const std::vector<Word> &args) {
   double f = 0;
   const Word &last = args.back();
   if (count > 1 && !last.quoted && (read_long(last.text, n) || read_float(last.text, f))) {
-    scale = number_arg(last, "SCALE");
+    scale = r.number_arg(last, "SCALE");
     --count;
   } else if (count == 3) {
-    scale = number_arg(last, "SCALE");
+    scale = r.number_arg(last, "SCALE");
   }
   if (!(scale > 0 && scale <= 16)) throw Failure{"png: SCALE must be more than 0 and at most 16"};
   std::string error;
   if (count == 1) {
-    if (!write_picture(args[0].text, scale, error)) throw Failure{error};
+    if (!r.write_picture(args[0].text, scale, error)) throw Failure{error};
     return;
   }
-  h_box *box = box_arg(args[0]);
-  const h_rect r = patcher_->current_view().rect(box);
-  if (!host::picture_fits(r.width, r.height, scale, error))
+  h_box *box = r.box_arg(args[0]);
+  const h_rect rect = r.patcher().current_view().rect(box);
+  if (!host::picture_fits(rect.width, rect.height, scale, error))
     throw Failure{args[1].text + ": " + error};
-  cairo_surface_t *surface = patcher_->current_view().paint_box(box, scale);
-  if (!surface) throw Failure{"png: " + box_id(box) + " has nothing to paint"};
+  cairo_surface_t *surface = r.patcher().current_view().paint_box(box, scale);
+  if (!surface) throw Failure{"png: " + r.box_id(box) + " has nothing to paint"};
   bool ok = host::write_png(surface, args[1].text, error);
   cairo_surface_destroy(surface);
   if (!ok) throw Failure{error};
 }
+const CommandRegistration png_command{
+    {"png", "[ID] FILE [SCALE]",
+     "Render the whole patcher, or one box, to a PNG file at SCALE device pixels per pixel.",
+     cmd_png}};
 
-void Runner::cmd_echo(const std::vector<Word> &args) {
-  print(format_atoms(read_atoms(args)));
+void cmd_echo(Runner &r, const std::vector<Word> &args) {
+  r.print(format_atoms(read_atoms(args)));
 }
+const CommandRegistration echo_command{
+    {"echo", "WORD ...", "Print the words, as atoms, on one line.", cmd_echo}};
+
+}  // namespace
 
 }  // namespace boxhost

@@ -37,6 +37,12 @@ bool decode_utf8(const std::string &text, std::vector<int32_t> &out) {
   return true;
 }
 
+// A rectangle as printed: X Y W H.
+std::string rect_words(const h_rect &rect) {
+  return format_float(rect.x) + " " + format_float(rect.y) + " " + format_float(rect.width) + " " +
+         format_float(rect.height);
+}
+
 bool printable(int32_t cp) {
   return cp >= 0x20 && cp != 0x7f;
 }
@@ -64,103 +70,112 @@ Key key_of(const Word &word) {
   throw Failure{"key: KEY must be one character or a key name, got " + named(word.text)};
 }
 
-}  // namespace
-
-void Runner::cmd_view(const std::vector<Word> &args) {
-  need(args, 1, 1);
-  int64_t n = long_arg(args[0], "N");
+void cmd_view(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
+  int64_t n = r.long_arg(args[0], "N");
   if (n < 1 || n > INT_MAX) throw Failure{"view: N must be 1 or more"};
-  patcher_->view(static_cast<int>(n));
-  patcher_->set_current_view(static_cast<int>(n));
+  r.patcher().view(static_cast<int>(n));
+  r.patcher().set_current_view(static_cast<int>(n));
 }
+const CommandRegistration view_command{
+    {"view", "N", "Make view N current, creating it on first use.", cmd_view}};
 
-void Runner::cmd_paint(const std::vector<Word> &args) {
-  need(args, 1, 1);
-  cairo_surface_t *surface = patcher_->current_view().paint_box(box_arg(args[0]), 1);
+void cmd_paint(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
+  cairo_surface_t *surface = r.patcher().current_view().paint_box(r.box_arg(args[0]), 1);
   if (surface) cairo_surface_destroy(surface);
 }
+const CommandRegistration paint_command{
+    {"paint", "ID", "Paint the box in the current view, as the host does when it draws.",
+     cmd_paint}};
 
-void Runner::cmd_show(const std::vector<Word> &args) {
-  need(args, 1, 1);
-  h_box *box = box_arg(args[0]);
-  host::View &view = patcher_->current_view();
+void cmd_show(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
+  h_box *box = r.box_arg(args[0]);
+  host::View &view = r.patcher().current_view();
   cairo_surface_t *surface = view.paint_box(box, 1);
   if (surface) cairo_surface_destroy(surface);
   std::string text = view.last_painted_text(box);
   if (text == "editing") {
-    print(box_id(box) + " shows editing");
+    r.print(r.box_id(box) + " shows editing");
   } else if (text.empty()) {
-    print(box_id(box) + " shows nothing");
+    r.print(r.box_id(box) + " shows nothing");
   } else {
-    print(box_id(box) + " shows " + format_symbol(text));
+    r.print(r.box_id(box) + " shows " + format_symbol(text));
   }
 }
+const CommandRegistration show_command{
+    {"show", "ID", "Paint the box, then print the text it showed.", cmd_show}};
 
-void Runner::cmd_textfield(const std::vector<Word> &args) {
-  need(args, 1, 1);
-  h_box *box = box_arg(args[0]);
+void cmd_textfield(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
+  h_box *box = r.box_arg(args[0]);
   h_textfield *tf = host::box_textfield(box);
-  if (!tf) throw Failure{box_id(box) + " has no text field"};
-  const std::string prefix = box_id(box) + " textfield ";
+  if (!tf) throw Failure{r.box_id(box) + " has no text field"};
+  const std::string prefix = r.box_id(box) + " textfield ";
   double left = 0, top = 0, right = 0, bottom = 0;
   textfield_get_textmargins(tf, &left, &top, &right, &bottom);
-  print(prefix + "text " + format_symbol(host::textfield_text(tf)));
-  print(prefix + "margins " + format_float(left) + " " + format_float(top) + " " +
-        format_float(right) + " " + format_float(bottom));
-  print(prefix + "useellipsis " + flag(textfield_get_useellipsis(tf)));
-  print(prefix + "wordwrap " + flag(textfield_get_wordwrap(tf)));
-  print(prefix + "wantsreturn " + flag(textfield_get_wantsreturn(tf)));
-  print(prefix + "wantstab " + flag(textfield_get_wantstab(tf)));
-  print(prefix + "autoscroll " + flag(textfield_get_autoscroll(tf)));
-  print(prefix + "noactivate " + flag(textfield_get_noactivate(tf)));
-  print(prefix + "editonclick " + flag(textfield_get_editonclick(tf)));
+  r.print(prefix + "text " + format_symbol(host::textfield_text(tf)));
+  r.print(prefix + "margins " + format_float(left) + " " + format_float(top) + " " +
+          format_float(right) + " " + format_float(bottom));
+  r.print(prefix + "useellipsis " + flag(textfield_get_useellipsis(tf)));
+  r.print(prefix + "wordwrap " + flag(textfield_get_wordwrap(tf)));
+  r.print(prefix + "wantsreturn " + flag(textfield_get_wantsreturn(tf)));
+  r.print(prefix + "wantstab " + flag(textfield_get_wantstab(tf)));
+  r.print(prefix + "autoscroll " + flag(textfield_get_autoscroll(tf)));
+  r.print(prefix + "noactivate " + flag(textfield_get_noactivate(tf)));
+  r.print(prefix + "editonclick " + flag(textfield_get_editonclick(tf)));
   for (const auto &[name, value] : host::textfield_flags(tf)) {
-    print(prefix + format_symbol(name->s_name) + " " + std::to_string(value));
+    r.print(prefix + format_symbol(name->s_name) + " " + std::to_string(value));
   }
 }
+const CommandRegistration textfield_command{
+    {"textfield", "ID", "Print the settings of the box's text field, one a line.", cmd_textfield}};
 
-void Runner::cmd_rect(const std::vector<Word> &args) {
-  need(args, 5, 5);
-  h_box *box = box_arg(args[0]);
-  h_rect proposed = {number_arg(args[1], "X"), number_arg(args[2], "Y"), number_arg(args[3], "W"),
-                     number_arg(args[4], "H")};
+void cmd_rect(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 5, 5);
+  h_box *box = r.box_arg(args[0]);
+  h_rect proposed = {r.number_arg(args[1], "X"), r.number_arg(args[2], "Y"),
+                     r.number_arg(args[3], "W"), r.number_arg(args[4], "H")};
+  // In the patching view the rectangle is the box's patching_rect: an edit of the patcher.
   std::vector<h_atom> before;
   std::string error;
-  const bool patching = patcher_->current_view().number() == 1;
+  const bool patching = r.patcher().current_view().number() == 1;
   h_symbol *rect_name = common_symbols_gettable()->s_patching_rect;
   if (patching) host::get_attribute(box, rect_name, before, error);
-  h_rect r = patcher_->current_view().propose_rect(box, proposed);
-  // In the patching view the rectangle is the box's patching_rect: an edit of the patcher.
-  if (patching) record_attr(box, rect_name, std::move(before), "Move or Resize");
-  print(box_id(box) + " rect " + format_float(r.x) + " " + format_float(r.y) + " " +
-        format_float(r.width) + " " + format_float(r.height));
+  h_rect kept = r.patcher().current_view().propose_rect(box, proposed);
+  if (patching) r.record_attr(box, rect_name, std::move(before), "Move or Resize");
+  r.print(r.box_id(box) + " rect " + rect_words(kept));
 }
+const CommandRegistration rect_command{
+    {"rect", "ID X Y W H", "Propose a new rectangle for the box and print the one it keeps.",
+     cmd_rect}};
 
-void Runner::cmd_boxinfo(const std::vector<Word> &args) {
-  need(args, 1, 1);
-  h_box *box = box_arg(args[0]);
-  host::View &view = patcher_->current_view();
-  h_rect r = view.rect(box);
-  const std::string prefix = box_id(box) + " box ";
-  print(prefix + "rect " + format_float(r.x) + " " + format_float(r.y) + " " +
-        format_float(r.width) + " " + format_float(r.height));
-  print(prefix + "opaque " + flag(host::box_opaque(box)));
-  print(prefix + "dragdelta " + flag(host::box_dragdelta(box)));
-  print(prefix + "focus " + flag(view.focused() == box));
-  print(prefix + "editing " + flag(view.editing() == box));
+void cmd_boxinfo(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
+  h_box *box = r.box_arg(args[0]);
+  host::View &view = r.patcher().current_view();
+  const std::string prefix = r.box_id(box) + " box ";
+  r.print(prefix + "rect " + rect_words(view.rect(box)));
+  r.print(prefix + "opaque " + flag(host::box_opaque(box)));
+  r.print(prefix + "dragdelta " + flag(host::box_dragdelta(box)));
+  r.print(prefix + "focus " + flag(view.focused() == box));
+  r.print(prefix + "editing " + flag(view.editing() == box));
 }
+const CommandRegistration boxinfo_command{
+    {"boxinfo", "ID", "Print the host's state of the box, one item a line.", cmd_boxinfo}};
 
-void Runner::cmd_mouse(const std::vector<Word> &args) {
-  need(args, 4, 5);
-  h_box *box = box_arg(args[0]);
+void cmd_mouse(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 4, 5);
+  h_box *box = r.box_arg(args[0]);
   const std::string &action = args[1].text;
   bool drag = action == "drag";
   if (action != "down" && action != "up" && !drag) {
     throw Failure{"mouse: expected down, drag or up, got " + named(action)};
   }
-  h_point pt = {number_arg(args[2], drag ? "DX" : "X"), number_arg(args[3], drag ? "DY" : "Y")};
-  int64_t mods = args.size() > 4 ? mods_arg(args[4]) : 0;
-  host::View &view = patcher_->current_view();
+  h_point pt = {r.number_arg(args[2], drag ? "DX" : "X"), r.number_arg(args[3], drag ? "DY" : "Y")};
+  int64_t mods = args.size() > 4 ? r.mods_arg(args[4]) : 0;
+  host::View &view = r.patcher().current_view();
   if (action == "down") {
     view.mouse_down(box, pt, mods);
   } else if (drag) {
@@ -169,48 +184,68 @@ void Runner::cmd_mouse(const std::vector<Word> &args) {
     view.mouse_up(box, pt, mods);
   }
 }
+const CommandRegistration mouse_command{
+    {"mouse", "ID down|drag|up X Y [MODS]",
+     "Press on the box, drag by DX DY with the button held, or release.", cmd_mouse}};
 
-void Runner::cmd_focus(const std::vector<Word> &args) {
-  need(args, 1, 1);
-  h_box *box = !args[0].quoted && args[0].text == "none" ? nullptr : box_arg(args[0]);
-  patcher_->current_view().focus(box);
+void cmd_focus(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 1, 1);
+  h_box *box = !args[0].quoted && args[0].text == "none" ? nullptr : r.box_arg(args[0]);
+  r.patcher().current_view().focus(box);
 }
+const CommandRegistration focus_command{
+    {"focus", "ID|none", "Give the keyboard focus in the current view to the box, or take it away.",
+     cmd_focus}};
 
-void Runner::cmd_key(const std::vector<Word> &args) {
-  need(args, 2, 3);
-  h_box *box = box_arg(args[0]);
+void cmd_key(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 2, 3);
+  h_box *box = r.box_arg(args[0]);
   Key key = key_of(args[1]);
-  int64_t mods = args.size() > 2 ? mods_arg(args[2]) : 0;
-  patcher_->current_view().key(box, key.keycode, static_cast<int32_t>(mods), key.textchar);
+  int64_t mods = args.size() > 2 ? r.mods_arg(args[2]) : 0;
+  r.patcher().current_view().key(box, key.keycode, static_cast<int32_t>(mods), key.textchar);
 }
+const CommandRegistration key_command{{"key", "ID KEY [MODS]",
+                                       "Send one keystroke (a character or a key name) to the box.",
+                                       cmd_key}};
 
-void Runner::cmd_type(const std::vector<Word> &args) {
-  need(args, 2, 2);
-  h_box *box = box_arg(args[0]);
+void cmd_type(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 2, 2);
+  h_box *box = r.box_arg(args[0]);
   std::vector<int32_t> cps;
   if (!decode_utf8(args[1].text, cps)) throw Failure{"type: TEXT is not valid UTF-8"};
   for (int32_t cp : cps) {
     if (!printable(cp)) throw Failure{"type: TEXT must hold printable characters only"};
   }
   // Each key may change the focus or end an edit; every one goes to the same box.
-  for (int32_t cp : cps) patcher_->current_view().key(box, cp, 0, cp);
+  for (int32_t cp : cps) r.patcher().current_view().key(box, cp, 0, cp);
 }
+const CommandRegistration type_command{
+    {"type", "ID TEXT", "Send each character of TEXT to the box as a keystroke.", cmd_type}};
 
-void Runner::cmd_commit(const std::vector<Word> &args) {
-  need(args, 2, 2);
-  h_box *box = box_arg(args[0]);
-  patcher_->current_view().commit(box, args[1].text);
+void cmd_commit(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 2, 2);
+  h_box *box = r.box_arg(args[0]);
+  r.patcher().current_view().commit(box, args[1].text);
 }
+const CommandRegistration commit_command{
+    {"commit", "ID TEXT",
+     "Paste TEXT into the box's editor and commit it, as a paste followed by Return.", cmd_commit}};
 
-void Runner::cmd_editing(const std::vector<Word> &args) {
-  need(args, 0, 0);
-  h_box *box = patcher_->current_view().editing();
-  print(std::string("editing ") + (box ? box_id(box) : "none"));
+void cmd_editing(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 0, 0);
+  h_box *box = r.patcher().current_view().editing();
+  r.print(std::string("editing ") + (box ? r.box_id(box) : "none"));
 }
+const CommandRegistration editing_command{
+    {"editing", "", "Print which box the current view is editing.", cmd_editing}};
 
-void Runner::cmd_idle(const std::vector<Word> &args) {
-  need(args, 0, 0);
+void cmd_idle(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 0, 0);
   host::service_tasks();
 }
+const CommandRegistration idle_command{
+    {"idle", "", "Run the host's deferred tasks that are due.", cmd_idle}};
+
+}  // namespace
 
 }  // namespace boxhost

@@ -52,7 +52,7 @@ void add_attributes(h_class *c, const std::string &prefix, std::vector<std::stri
 }
 
 // Everything that may stand at argument INDEX of COMMAND, given the words before it.
-std::vector<std::string> candidates(Runner &runner, const Runner::Command &command,
+std::vector<std::string> candidates(Runner &runner, const Command &command,
                                     const std::vector<std::string> &args, size_t index,
                                     const std::string &word) {
   std::vector<std::string> out;
@@ -79,7 +79,7 @@ std::vector<std::string> candidates(Runner &runner, const Runner::Command &comma
       for (const host::ClassEntry &entry : host::registered_classes())
         if (entry.name) out.push_back(entry.name->s_name);
     } else if (part == "COMMAND") {
-      for (const Runner::Command &c : Runner::commands()) out.push_back(c.name);
+      for (const Command &c : commands()) out.push_back(c.name);
     } else if (part == "NAME" && index > 0) {
       // The attribute of the box or class named just before.
       const std::string &owner = args[index - 1];
@@ -106,9 +106,9 @@ Completion complete_line(Runner &runner, const std::string &line) {
   const std::vector<std::string> before = split(std::string_view(line).substr(0, start));
   std::vector<std::string> all;
   if (before.empty()) {
-    for (const Runner::Command &c : Runner::commands()) all.push_back(c.name);
+    for (const Command &c : commands()) all.push_back(c.name);
   } else {
-    for (const Runner::Command &c : Runner::commands()) {
+    for (const Command &c : commands()) {
       if (before[0] != c.name) continue;
       const std::vector<std::string> args(before.begin() + 1, before.end());
       all = candidates(runner, c, args, args.size(), word);

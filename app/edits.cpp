@@ -84,7 +84,7 @@ void Runner::remove_boxes(const std::vector<std::string> &ids, const std::string
   std::string snapshot;
   if (!patcher_json(*patcher_, snapshot, error, &present)) snapshot.clear();
   for (const std::string &id : present) {
-    forget_box(patcher_->find(id));
+    watch(patcher_->find(id), false);
     patcher_->remove(id);
   }
   // A box whose attributes a file cannot keep cannot come back; its removal is no step.
@@ -164,20 +164,31 @@ bool Runner::undo(bool forward, std::vector<std::string> &ids, std::string &erro
   return ok;
 }
 
-// ---- the commands that edit --------------------------------------------------------------
+// ---- the commands that take edits back --------------------------------------------------
 
-void Runner::cmd_undo(const std::vector<Word> &args) {
-  need(args, 0, 0);
+namespace {
+
+void cmd_undo(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 0, 0);
   std::vector<std::string> ids;
   std::string error;
-  if (!undo(false, ids, error)) throw Failure{"undo: " + error};
+  if (!r.undo(false, ids, error)) throw Failure{"undo: " + error};
 }
+const CommandRegistration undo_command{
+    {"undo", "",
+     "Take back the last edit of the patcher (a command's or the window's), cords and "
+     "attributes included.",
+     cmd_undo}};
 
-void Runner::cmd_redo(const std::vector<Word> &args) {
-  need(args, 0, 0);
+void cmd_redo(Runner &r, const std::vector<Word> &args) {
+  r.need(args, 0, 0);
   std::vector<std::string> ids;
   std::string error;
-  if (!undo(true, ids, error)) throw Failure{"redo: " + error};
+  if (!r.undo(true, ids, error)) throw Failure{"redo: " + error};
 }
+const CommandRegistration redo_command{
+    {"redo", "", "Do again the last edit that undo took back.", cmd_redo}};
+
+}  // namespace
 
 }  // namespace boxhost

@@ -15,6 +15,7 @@
 
 #include "history.hpp"
 #include "patcher_file.hpp"
+#include "plugin_folders.hpp"
 #include "repl.hpp"
 #include "runner.hpp"
 #include "shortcuts.hpp"
@@ -103,37 +104,15 @@ Options parse_options(int argc, const char *const *argv) {
   return o;
 }
 
-// The folder of the running program.
-std::string program_dir() {
-  char path[PATH_MAX + 1] = {};
-  ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-  if (n <= 0) return ".";
-  std::string exe(path, static_cast<size_t>(n));
-  size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "." : exe.substr(0, slash);
-}
-
 bool exists(const std::string &path) {
   return access(path.c_str(), F_OK) == 0;
-}
-
-// The number plug-in built beside boxhost, else the one installed with this boxhost
-// (found from boxhost's own folder, so an installed tree may move), else the one in the
-// configured install folder; empty when none is there.
-std::string default_plugin() {
-  const std::string candidates[] = {program_dir() + "/number.so",
-                                    program_dir() + "/../" BOXHOST_RELATIVE_PLUGIN_DIR "/number.so",
-                                    std::string(BOXHOST_INSTALL_PLUGIN_DIR) + "/number.so"};
-  for (const std::string &path : candidates)
-    if (exists(path)) return path;
-  return "";
 }
 
 // The catalogues: $BOXHOST_LOCALE_DIR, those installed with this boxhost, else the
 // host's own default (the configured install folder or the source tree).
 std::string locale_dir() {
   if (const char *env = std::getenv("BOXHOST_LOCALE_DIR"); env && *env) return env;
-  const std::string installed = program_dir() + "/../" BOXHOST_RELATIVE_LOCALE_DIR;
+  const std::string installed = program_dir() + "/" BOXHOST_RELATIVE_LOCALE_DIR;
   if (exists(installed + "/de.po")) return installed;
   return host::default_locale_dir();
 }
@@ -149,7 +128,7 @@ bool read_stdin(Runner &runner, std::istream &in, bool in_is_terminal) {
 
 std::string usage_text() {
   std::string text =
-      "usage: boxhost [OPTIONS] [SCRIPT ...]\n"
+      "Usage: boxhost [OPTIONS] [SCRIPT ...]\n"
       "\n"
       "Loads box plug-ins, builds a patcher of boxes and patch cords, runs commands on\n"
       "it from scripts, prints what the boxes send, and renders the patcher to PNG.\n"
@@ -160,13 +139,17 @@ std::string usage_text() {
       "\n"
       "  SCRIPT           a file of commands, run in order; - reads standard input\n"
       "  -e COMMAND       run one command (repeatable, in order with the scripts)\n"
-      "  --plugin PATH    load this plug-in as well (repeatable)\n"
+      "  --plugin PATH    load this plug-in file, or every plug-in of this folder,\n"
+      "                   as well (repeatable)\n"
       "  --lang CODE      the language of localised texts: en (default) or de\n"
       "  --open FILE      open a patcher file before the scripts run\n"
       "  --png FILE       after the scripts, render the whole patcher to FILE\n"
       "  --window         after the scripts, open the interactive window\n"
       "  --help           show this text\n"
       "  --version        show the version\n"
+      "\n"
+      "Plug-ins load from boxhost's plug-in folder, then from each folder in\n"
+      "BOXHOST_PLUGIN_PATH (separated by colons), then from each --plugin.\n"
       "\n"
       "Exit status: 0 when every command succeeded, 1 when one failed, 2 for bad\n"
       "options, a plug-in that cannot be loaded or a file that cannot be read.\n"
@@ -209,19 +192,8 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
     err << "boxhost: --lang " << options.lang << ": " << error << "\n";
     return 2;
   }
-  std::string plugin = default_plugin();
-  if (plugin.empty() && options.plugins.empty()) {
-    err << "boxhost: cannot find the number plug-in (looked in " << program_dir() << " and "
-        << BOXHOST_INSTALL_PLUGIN_DIR << ")\n";
-    return 2;
-  }
-  if (!plugin.empty()) options.plugins.insert(options.plugins.begin(), plugin);
-  for (const std::string &path : options.plugins) {
-    if (!host::load_plugin(path, error)) {
-      err << "boxhost: " << error << "\n";
-      return 2;
-    }
-  }
+  const char *plugin_path = std::getenv("BOXHOST_PLUGIN_PATH");
+  if (!load_plugins(options.plugins, plugin_path ? plugin_path : "", err)) return 2;
   // Standard input is a script when named; unnamed, it is one only when nothing else
   // is, and with the window only when it is not a terminal (which the window leaves
   // alone, so that it opens at once).

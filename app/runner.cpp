@@ -6,60 +6,47 @@
 #include <errno.h>
 #include <string.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "patcher_file.hpp"
 
 namespace boxhost {
 
-const std::vector<Runner::Command> &Runner::commands() {
-  static const std::vector<Command> table = {
-      {"new", &Runner::cmd_new, "ID CLASS [@NAME ATOM ...] ..."},
-      {"legacy", &Runner::cmd_legacy, "ID CLASS ATOM ..."},
-      {"stdargs", &Runner::cmd_stdargs, "CLASS ATOM ..."},
-      {"free", &Runner::cmd_free, "ID"},
-      {"connect", &Runner::cmd_connect, "ID OUTLET ID2 [INLET]"},
-      {"disconnect", &Runner::cmd_disconnect, "ID OUTLET ID2 [INLET]"},
-      {"open", &Runner::cmd_open, "FILE"},
-      {"save", &Runner::cmd_save, "FILE"},
-      {"clear", &Runner::cmd_clear, ""},
-      {"png", &Runner::cmd_png, "[ID] FILE [SCALE]"},
-      {"echo", &Runner::cmd_echo, "WORD ..."},
-      {"send", &Runner::cmd_send, "ID MESSAGE [ATOM ...]"},
-      {"attr", &Runner::cmd_attr, "ID NAME [ATOM ...]"},
-      {"get", &Runner::cmd_get, "ID NAME"},
-      {"disabled", &Runner::cmd_disabled, "ID NAME"},
-      {"tostring", &Runner::cmd_tostring, "ID"},
-      {"getvalueof", &Runner::cmd_getvalueof, "ID"},
-      {"setvalueof", &Runner::cmd_setvalueof, "ID ATOM ..."},
-      {"assist", &Runner::cmd_assist, "ID inlet|outlet N"},
-      {"preset", &Runner::cmd_preset, "store|recall|show SLOT"},
-      {"watch", &Runner::cmd_watch, "ID"},
-      {"unwatch", &Runner::cmd_unwatch, "ID"},
-      {"classes", &Runner::cmd_classes, ""},
-      {"methods", &Runner::cmd_methods, "CLASS"},
-      {"attrs", &Runner::cmd_attrs, "CLASS"},
-      {"meta", &Runner::cmd_meta, "CLASS NAME"},
-      {"reference", &Runner::cmd_reference, "CLASS"},
-      {"view", &Runner::cmd_view, "N"},
-      {"paint", &Runner::cmd_paint, "ID"},
-      {"show", &Runner::cmd_show, "ID"},
-      {"textfield", &Runner::cmd_textfield, "ID"},
-      {"rect", &Runner::cmd_rect, "ID X Y W H"},
-      {"boxinfo", &Runner::cmd_boxinfo, "ID"},
-      {"mouse", &Runner::cmd_mouse, "ID down|drag|up X Y [MODS]"},
-      {"focus", &Runner::cmd_focus, "ID|none"},
-      {"key", &Runner::cmd_key, "ID KEY [MODS]"},
-      {"type", &Runner::cmd_type, "ID TEXT"},
-      {"commit", &Runner::cmd_commit, "ID TEXT"},
-      {"editing", &Runner::cmd_editing, ""},
-      {"idle", &Runner::cmd_idle, ""},
-      {"undo", &Runner::cmd_undo, ""},
-      {"redo", &Runner::cmd_redo, ""},
-      {"help", &Runner::cmd_help, "[COMMAND]"},
-  };
+namespace {
+
+std::vector<Command> &command_table() {
+  static std::vector<Command> table;
   return table;
+}
+
+}  // namespace
+
+CommandRegistration::CommandRegistration(const Command &command) {
+  std::vector<Command> &table = command_table();
+  auto at =
+      std::lower_bound(table.begin(), table.end(), command, [](const Command &a, const Command &b) {
+        return std::string_view(a.name) < std::string_view(b.name);
+      });
+  if (at != table.end() && std::string_view(at->name) == command.name) {
+    std::fprintf(stderr, "boxhost: the command %s is registered twice\n", command.name);
+    std::abort();
+  }
+  table.insert(at, command);
+}
+
+const std::vector<Command> &commands() {
+  return command_table();
+}
+
+const Command *find_command(std::string_view name) {
+  for (const Command &c : commands()) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
 }
 
 Runner::Runner(std::ostream &out, std::ostream &err)
@@ -150,26 +137,31 @@ bool Runner::run_command(std::string_view line) {
     return false;
   }
   if (words.empty()) return true;
-  const Command *command = nullptr;
-  for (const Command &c : commands()) {
-    if (words[0].text == c.name) command = &c;
-  }
+  const Command *command = find_command(words[0].text);
   if (!command) {
     report("unknown command " + named(words[0].text));
     return false;
   }
-  command_ = command->name;
+  command_ = command;
   std::vector<Word> args(words.begin() + 1, words.end());
+  // The command is one outside event: what it sets off along cords shares one budget,
+  // and a delivery stopped by a cord loop fails the command.
+  host::Event event;
+  bool ok = true;
   try {
-    (this->*command->run)(args);
+    command->run(*this, args);
   } catch (const Failure &failure) {
     report(failure.message);
-    return false;
+    ok = false;
   } catch (const std::exception &e) {
     report(std::string(command->name) + ": " + e.what());
-    return false;
+    ok = false;
   }
-  return true;
+  if (const std::string why = event.stopped(); !why.empty()) {
+    report(why);
+    ok = false;
+  }
+  return ok;
 }
 
 bool Runner::run_stream(std::istream &in, const std::string &name, const char *prompt) {
@@ -232,12 +224,8 @@ bool Runner::write_picture(const std::string &path, double scale, std::string &e
 
 void Runner::need(const std::vector<Word> &args, size_t min, size_t max) const {
   if (args.size() >= min && args.size() <= max) return;
-  for (const Command &c : commands()) {
-    if (std::string_view(c.name) == command_) {
-      throw Failure{std::string("usage: ") + c.name + (*c.usage ? " " : "") + c.usage};
-    }
-  }
-  throw Failure{std::string("usage: ") + command_};
+  throw Failure{std::string("usage: ") + command_->name + (*command_->usage ? " " : "") +
+                command_->usage};
 }
 
 h_box *Runner::box_arg(const Word &word) const {
@@ -249,7 +237,7 @@ h_box *Runner::box_arg(const Word &word) const {
 int64_t Runner::long_arg(const Word &word, const char *what) const {
   int64_t n = 0;
   if (word.quoted || !read_long(word.text, n)) {
-    throw Failure{std::string(command_) + ": " + what + " must be a whole number"};
+    throw Failure{std::string(command_->name) + ": " + what + " must be a whole number"};
   }
   return n;
 }
@@ -259,7 +247,7 @@ double Runner::number_arg(const Word &word, const char *what) const {
   double f = 0;
   if (!word.quoted && read_long(word.text, n)) return static_cast<double>(n);
   if (word.quoted || !read_float(word.text, f) || !std::isfinite(f)) {
-    throw Failure{std::string(command_) + ": " + what + " must be a number"};
+    throw Failure{std::string(command_->name) + ": " + what + " must be a number"};
   }
   return f;
 }
@@ -268,7 +256,7 @@ int64_t Runner::mods_arg(const Word &word) const {
   int64_t n = 0;
   if (!word.quoted && read_long(word.text, n)) {
     if (n < 0 || n > INT32_MAX) {
-      throw Failure{std::string(command_) + ": MODS must be from 0 to " +
+      throw Failure{std::string(command_->name) + ": MODS must be from 0 to " +
                     std::to_string(INT32_MAX)};
     }
     return n;
@@ -289,7 +277,7 @@ int64_t Runner::mods_arg(const Word &word) const {
       }
     }
     if (!found) {
-      throw Failure{std::string(command_) + ": unknown modifier " + named(part) +
+      throw Failure{std::string(command_->name) + ": unknown modifier " + named(part) +
                     " (cmd, shift, ctrl, alt or a number)"};
     }
     start = end + 1;
@@ -327,8 +315,17 @@ h_method Runner::direct_method(h_box *box, const char *name) const {
   return method->fn;
 }
 
-void Runner::forget_box(h_box *box) {
-  watched_.erase(box);
+void Runner::watch(h_box *box, bool on) {
+  if (on) {
+    watched_.insert(box);
+  } else {
+    watched_.erase(box);
+  }
+}
+
+void Runner::clear() {
+  watched_.clear();
+  patcher_->clear();
 }
 
 }  // namespace boxhost

@@ -29,6 +29,17 @@ inline std::string named(std::string_view name) {
   return "'" + std::string(name) + "'";
 }
 
+class Runner;
+
+// One command of boxhost: its name, its arguments as "help" and usage errors show
+// them, what it does in one line (for the manual page) and its body.
+struct Command {
+  const char *name;
+  const char *usage;
+  const char *summary;
+  void (*run)(Runner &r, const std::vector<Word> &args);
+};
+
 class Runner {
  public:
   // OUT receives the printed lines, ERR the error reports. Installs the host listener
@@ -79,6 +90,25 @@ class Runner {
   // printed while the window ran), without a location.
   void report_lost_output();
 
+  // Argument readers shared by the commands; each throws a Failure naming the
+  // command and the argument.
+  void need(const std::vector<Word> &args, size_t min, size_t max) const;
+  h_box *box_arg(const Word &word) const;
+  int64_t long_arg(const Word &word, const char *what) const;
+  double number_arg(const Word &word, const char *what) const;
+  int64_t mods_arg(const Word &word) const;
+  h_class *class_arg(const Word &word) const;
+  h_attr *attr_arg(h_box *box, const Word &word) const;
+  // The box's id in the patcher (or the one being opened); empty when it has none.
+  std::string box_id(h_box *box) const;
+  // Direct (host-called) methods of a box, null when the class lacks them.
+  h_method direct_method(h_box *box, const char *name) const;
+
+  // Starts or stops printing the box's host events.
+  void watch(h_box *box, bool on);
+  // Empties the patcher and forgets every watched box.
+  void clear();
+
   // ---- Edits of the patcher, each recorded in its edit history (edits.cpp) ----------
   EditHistory &edits() { return edits_; }
   // Creates box ID from WORDS, a class name and @NAME ATOM ... as `new` takes them: with
@@ -105,85 +135,9 @@ class Runner {
   // Undoes (FORWARD false) or redoes the last step; IDS gets the boxes it touched.
   bool undo(bool forward, std::vector<std::string> &ids, std::string &error);
 
-  // One entry of the command table.
-  struct Command {
-    const char *name;
-    void (Runner::*run)(const std::vector<Word> &args);
-    const char *usage;  // the arguments, as shown by "help" and in usage errors
-  };
-  static const std::vector<Command> &commands();
-
  private:
-  // Argument readers shared by the commands; each throws a Failure naming the
-  // command and the argument.
-  h_box *box_arg(const Word &word) const;
-  int64_t long_arg(const Word &word, const char *what) const;
-  double number_arg(const Word &word, const char *what) const;
-  int64_t mods_arg(const Word &word) const;
-  h_class *class_arg(const Word &word) const;
-  h_attr *attr_arg(h_box *box, const Word &word) const;
-  void need(const std::vector<Word> &args, size_t min, size_t max) const;
-  std::string box_id(h_box *box) const;
-  // The cord that COMMAND's arguments ID OUTLET ID2 [INLET] name.
-  struct CordArgs {
-    h_box *from;
-    int outlet;
-    h_box *to;
-    int inlet;
-  };
-  CordArgs cord_args(const std::vector<Word> &args, const char *command) const;
-
-  // Direct (host-called) methods of a box, null when the class lacks them.
-  h_method direct_method(h_box *box, const char *name) const;
-
-  void forget_box(h_box *box);
   void install_listener();
   bool run_command(std::string_view line);
-
-  // The commands, one per line of the command table.
-  void cmd_new(const std::vector<Word> &args);
-  void cmd_legacy(const std::vector<Word> &args);
-  void cmd_stdargs(const std::vector<Word> &args);
-  void cmd_free(const std::vector<Word> &args);
-  void cmd_connect(const std::vector<Word> &args);
-  void cmd_disconnect(const std::vector<Word> &args);
-  void cmd_open(const std::vector<Word> &args);
-  void cmd_save(const std::vector<Word> &args);
-  void cmd_clear(const std::vector<Word> &args);
-  void cmd_png(const std::vector<Word> &args);
-  void cmd_echo(const std::vector<Word> &args);
-  void cmd_send(const std::vector<Word> &args);
-  void cmd_attr(const std::vector<Word> &args);
-  void cmd_get(const std::vector<Word> &args);
-  void cmd_disabled(const std::vector<Word> &args);
-  void cmd_tostring(const std::vector<Word> &args);
-  void cmd_getvalueof(const std::vector<Word> &args);
-  void cmd_setvalueof(const std::vector<Word> &args);
-  void cmd_assist(const std::vector<Word> &args);
-  void cmd_preset(const std::vector<Word> &args);
-  void cmd_watch(const std::vector<Word> &args);
-  void cmd_unwatch(const std::vector<Word> &args);
-  void cmd_classes(const std::vector<Word> &args);
-  void cmd_methods(const std::vector<Word> &args);
-  void cmd_attrs(const std::vector<Word> &args);
-  void cmd_meta(const std::vector<Word> &args);
-  void cmd_reference(const std::vector<Word> &args);
-  void cmd_view(const std::vector<Word> &args);
-  void cmd_paint(const std::vector<Word> &args);
-  void cmd_show(const std::vector<Word> &args);
-  void cmd_textfield(const std::vector<Word> &args);
-  void cmd_rect(const std::vector<Word> &args);
-  void cmd_boxinfo(const std::vector<Word> &args);
-  void cmd_mouse(const std::vector<Word> &args);
-  void cmd_focus(const std::vector<Word> &args);
-  void cmd_key(const std::vector<Word> &args);
-  void cmd_type(const std::vector<Word> &args);
-  void cmd_commit(const std::vector<Word> &args);
-  void cmd_editing(const std::vector<Word> &args);
-  void cmd_idle(const std::vector<Word> &args);
-  void cmd_undo(const std::vector<Word> &args);
-  void cmd_redo(const std::vector<Word> &args);
-  void cmd_help(const std::vector<Word> &args);
 
   std::ostream &out_;
   std::ostream &err_;
@@ -196,10 +150,26 @@ class Runner {
   std::string file_ = "-e";
   int64_t line_ = 0;
   // The command running, for messages of the argument readers.
-  const char *command_ = "";
+  const Command *command_ = nullptr;
   // Why the output stream failed (empty while it works), and whether that was reported.
   std::string output_error_;
   bool output_reported_ = false;
 };
+
+// Adds a command to the table. Each command registers itself right after its body,
+// in the commands_*.cpp files:
+//
+//   void cmd_echo(Runner &r, const std::vector<Word> &args) { ... }
+//   const CommandRegistration echo{{"echo", "WORD ...", "Print the words.", cmd_echo}};
+//
+// Registrations run while the program starts; two commands of one name stop it.
+struct CommandRegistration {
+  explicit CommandRegistration(const Command &command);
+};
+
+// Every registered command, in the order of their names.
+const std::vector<Command> &commands();
+// The command called NAME, or null.
+const Command *find_command(std::string_view name);
 
 }  // namespace boxhost

@@ -31,6 +31,7 @@
 #include "repl.hpp"
 #include "runner.hpp"
 #include "shortcuts.hpp"
+#include "x11_errors.hpp"
 
 namespace boxhost {
 
@@ -73,6 +74,7 @@ class SdlVideo {
       return;
     }
 #endif
+    tolerate_late_wakeups();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error_ = SDL_GetError();
       return;
@@ -283,6 +285,7 @@ class Window {
   void report(const std::string &message);
 
   void route(const SDL_Event &e);
+  void to_canvas(const SDL_Event &e);
 
   Runner &runner_;
   std::ostream &log_;
@@ -923,7 +926,7 @@ void Window::route(const SDL_Event &e) {
       if (io.WantTextInput) {
         ImGui_ImplSDL2_ProcessEvent(&e);
       } else {
-        canvas_->handle(e);
+        to_canvas(e);
       }
       return;
     case SDL_KEYDOWN:
@@ -942,19 +945,27 @@ void Window::route(const SDL_Event &e) {
         return;
       }
       if (!io.WantCaptureKeyboard && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
-        canvas_->handle(e);
+        to_canvas(e);
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION:
     case SDL_MOUSEWHEEL:
       ImGui_ImplSDL2_ProcessEvent(&e);
-      canvas_->handle(e);
+      to_canvas(e);
       return;
     default:
       ImGui_ImplSDL2_ProcessEvent(&e);
       return;
   }
+}
+
+// A pointer or key event for the canvas is one outside event for the boxes: what it
+// sets off along cords shares one budget, and a loop that was cut is reported.
+void Window::to_canvas(const SDL_Event &e) {
+  host::Event event;
+  canvas_->handle(e);
+  if (const std::string why = event.stopped(); !why.empty()) report(why);
 }
 
 // ---- The loop -------------------------------------------------------------------------------
@@ -1010,7 +1021,7 @@ int Window::run() {
       edge = is_edge(e);
     }
     if (quit_) break;
-    host::service_tasks();
+    host::service_tasks([this](const std::string &why) { report(why); });
     if (canvas_->needs_paint()) frames_ = std::max(frames_, 1);
     if (frames_ > 0) {
       frame();

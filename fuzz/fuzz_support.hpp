@@ -1,17 +1,21 @@
 // What the fuzz targets share: starting the host with the real plug-in file, reading
 // atoms and numbers from the fuzzer's bytes, and the checks every target makes of a
-// number box: its value lies within its limits, float mode, a float value and format 6
-// go together, and the text it shows reads back as the box promises.
+// number box: its value lies within its limits as the value store's rules allow, float
+// mode, a float value and format 6 go together, and the text it shows reads back as the
+// box promises.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "host/embed.hpp"
 #include "host/host.h"
 #include "number/number.h"
+#include "patcher_file.hpp"
 
 namespace fuzz {
 
@@ -29,13 +34,47 @@ namespace fuzz {
   std::abort();
 }
 
+// Value-modified notifications heard since the input began, by box: every store of the
+// value sends one (but setvalueof), so a target can tell a step that stored from one that
+// did not. A small table that allocates nothing: libFuzzer checks for leaks whenever an
+// input allocates more than it frees, which would slow every input down.
+struct Heard {
+  const h_box *box;
+  int64_t count;
+};
+inline std::array<Heard, 256> heard_table;
+inline size_t heard_size = 0;
+
+inline int64_t &notifications(const h_box *box) {
+  for (size_t i = 0; i < heard_size; ++i)
+    if (heard_table[i].box == box) return heard_table[i].count;
+  static int64_t overflow = 0;  // a box beyond the table: its stores go uncounted
+  if (heard_size == heard_table.size()) return overflow;
+  heard_table[heard_size] = Heard{box, 0};
+  return heard_table[heard_size++].count;
+}
+
+// Forgets the counts of the input before (boxes are made anew for each input).
+inline void new_input() {
+  heard_size = 0;
+}
+
+// Listens to the boxes: notifications are counted, and OUTLET (when given) hears every
+// outlet call.
+inline void listen(std::function<void(h_box *, int, h_symbol *, int64_t, const h_atom *)> outlet) {
+  host::Listener l;
+  l.outlet = std::move(outlet);
+  l.modified = [](h_box *box) { ++notifications(box); };
+  host::set_listener(std::move(l));
+}
+
 inline void start_host() {
   static bool started = false;
   if (started) return;
   host::init();
   std::string error;
   if (!host::load_plugin(NUMBER_PLUGIN_PATH, error)) fail("cannot load the plug-in: " + error);
-  host::set_listener({});
+  listen(nullptr);
   started = true;
 }
 
@@ -205,12 +244,8 @@ inline int64_t box_long(const h_atom &a) {
   return static_cast<int64_t>(f);
 }
 
-// Float mode, a float value and format 6 go together. When the step stored a new value
-// (the value differs from BEFORE, or there is no BEFORE), it lies within the limits:
-// lower limit first, so a maximum below the minimum wins, each limit read the way the
-// box's current mode reads it. A limit that moves leaves a value alone that already
-// respects it, so a value kept by an earlier limit is checked only when it next changes.
-inline void check_state(h_box *box, const char *after, const h_atom *before = nullptr) {
+// Float mode, a float value and format 6 go together, and the format is one of 0 to 6.
+inline void check_mode(h_box *box, const char *after) {
   const t_number *x = record(box);
   const bool floatmode = x->isfloat != 0;
   const bool floatvalue = x->value.a_type == ATOM_FLOAT;
@@ -221,29 +256,121 @@ inline void check_state(h_box *box, const char *after, const h_atom *before = nu
     fail(std::string("value is neither long nor float after ") + after + ": " + describe(x));
   if (x->format < 0 || x->format > 6)
     fail(std::string("format out of range after ") + after + ": " + describe(x));
-  if (before && before->a_type == x->value.a_type && before->a_w.w_long == x->value.a_w.w_long)
-    return;
+}
+
+// Where the value lies against the limits, each read the way the box's current mode
+// reads it (a NaN value passes both; so does anything against a NaN limit in float mode).
+struct Placement {
+  bool above = false;   // above the maximum
+  bool below = false;   // below the minimum
+  bool capped = false;  // equal to the maximum (which wins over a higher minimum)
+};
+
+inline Placement placement(const t_number *x) {
+  Placement p;
   const bool hasmin = x->minimum.a_type != ATOM_NOTHING;
   const bool hasmax = x->maximum.a_type != ATOM_NOTHING;
-  if (floatvalue) {
+  if (x->value.a_type == ATOM_FLOAT) {
     const double v = x->value.a_w.w_float;
-    if (std::isnan(v)) return;  // a NaN passes both limits
     const double lo = atom_getfloat(&x->minimum), hi = atom_getfloat(&x->maximum);
-    const bool capped = hasmax && v == hi;
-    if (hasmax && v > hi)
-      fail(std::string("value above maximum after ") + after + ": " + describe(x));
-    if (hasmin && lo > v && !capped)
-      fail(std::string("value below minimum after ") + after + ": " + describe(x));
+    p.above = hasmax && v > hi;
+    p.below = hasmin && lo > v;
+    p.capped = hasmax && v == hi;
   } else {
     const int64_t v = x->value.a_w.w_long;
     const int64_t lo = box_long(x->minimum), hi = box_long(x->maximum);
-    const bool capped = hasmax && v == hi;
-    if (hasmax && v > hi)
-      fail(std::string("value above maximum after ") + after + ": " + describe(x));
-    if (hasmin && v < lo && !capped)
-      fail(std::string("value below minimum after ") + after + ": " + describe(x));
+    p.above = hasmax && v > hi;
+    p.below = hasmin && v < lo;
+    p.capped = hasmax && v == hi;
   }
+  return p;
 }
+
+inline bool same_atom(const h_atom &a, const h_atom &b) {
+  return a.a_type == b.a_type && (a.a_type == ATOM_NOTHING || a.a_w.w_long == b.a_w.w_long);
+}
+
+// A box just stored its value (creation, opening): the value lies within its limits,
+// the lower applied first, so a maximum below the minimum wins.
+inline void check_state(h_box *box, const char *after) {
+  check_mode(box, after);
+  const Placement p = placement(record(box));
+  if (p.above)
+    fail(std::string("value above maximum after ") + after + ": " + describe(record(box)));
+  if (p.below && !p.capped)
+    fail(std::string("value below minimum after ") + after + ": " + describe(record(box)));
+}
+
+// The value store's rules from step to step. Every store clips the value to the limits,
+// the lower first, so a maximum below the minimum wins. Setting a limit re-clips (a
+// store) only when the value lies beyond the new limit; removing one never moves the
+// value. So a value may sit below its minimum without any fault: it was capped by a
+// maximum below the minimum, and that maximum was then raised or removed, in an earlier
+// step or later in the same one (the flags message sets both limits). It may never lie
+// above its maximum. The watch remembers, for each box, whether its value may sit below
+// its minimum that way, and tells a step that stored (a value-modified notification, a
+// changed value, or setvalueof, which stores without notifying) from one that did not.
+class StoreWatch {
+ public:
+  // Remembers the box as it is before a step.
+  void before(h_box *box) {
+    const t_number *x = record(box);
+    Seen &s = seen_[box];
+    s.value = x->value;
+    s.minimum = x->minimum;
+    s.maximum = x->maximum;
+    s.notified = notifications(box);
+  }
+
+  // Judges the step that just ran. STORED says the step stored the value whatever the
+  // box reports (setvalueof).
+  void after(h_box *box, const char *what, bool stored = false) {
+    check_mode(box, what);
+    const t_number *x = record(box);
+    auto it = seen_.find(box);
+    const bool known = it != seen_.end();
+    Seen &s = seen_[box];
+    stored = stored || !known || notifications(box) != s.notified || !same_atom(s.value, x->value);
+    const Placement p = placement(x);
+    if (p.above) fail(std::string("value above maximum after ") + what + ": " + describe(x));
+    if (p.below && !p.capped && known && !same_atom(s.maximum, x->maximum) &&
+        held_by(x, s.maximum)) {
+      // Capped by the maximum the step then raised or removed.
+    } else if (p.below && !p.capped) {
+      if (stored)
+        fail(std::string("value below minimum after a store in ") + what + ": " + describe(x));
+      if (!s.may_sit_below)
+        fail(std::string("value below minimum after ") + what + ": " + describe(x));
+      if (!same_atom(s.minimum, x->minimum))
+        fail(std::string("a new minimum above the value left it unclipped after ") + what + ": " +
+             describe(x));
+    }
+    s.may_sit_below = p.below;
+    s.value = x->value;
+    s.minimum = x->minimum;
+    s.maximum = x->maximum;
+    s.notified = notifications(box);
+  }
+
+  void forget(h_box *box) { seen_.erase(box); }
+
+ private:
+  // True when X's value equals the limit MAXIMUM read the way its mode reads it.
+  static bool held_by(const t_number *x, const h_atom &maximum) {
+    if (maximum.a_type == ATOM_NOTHING) return false;
+    if (x->value.a_type == ATOM_FLOAT) return x->value.a_w.w_float == atom_getfloat(&maximum);
+    return x->value.a_w.w_long == box_long(maximum);
+  }
+
+  struct Seen {
+    h_atom value{};
+    h_atom minimum{};
+    h_atom maximum{};
+    int64_t notified = 0;
+    bool may_sit_below = false;
+  };
+  std::map<const h_box *, Seen> seen_;
+};
 
 // One box per display format, with no limits, into which shown texts are committed to
 // see what they read back as.
@@ -316,11 +443,28 @@ inline void check_readback(h_box *box, const std::string &shown, const char *aft
   }
 }
 
-// Every promise at once: the state, the text the box gives, and for an integer box the
-// text its text field shows after a paint (when the view is not editing it).
-inline void check_box(h_box *box, const char *after, const h_atom *before = nullptr) {
-  check_state(box, after, before);
+// The text the box gives reads back as its value.
+inline void check_text(h_box *box, const char *after) {
   check_readback(box, box_text(box), after);
+}
+
+// A box that just stored its value (creation, opening): its state and its text.
+inline void check_box(h_box *box, const char *after) {
+  check_state(box, after);
+  check_text(box, after);
+}
+
+// Saving the patcher, opening what was saved and saving again gives the same text:
+// nothing is lost. A patcher that holds what a file cannot keep is not saved at all.
+inline void check_saving(host::Patcher &patcher) {
+  std::string saved, error;
+  if (!boxhost::patcher_json(patcher, saved, error)) return;
+  host::Patcher again;
+  if (!boxhost::load_patcher(saved, "saved.json", again, error))
+    fail("a saved patcher does not open again: " + error + "\n" + saved);
+  std::string resaved;
+  if (!boxhost::patcher_json(again, resaved, error)) fail("cannot save again: " + error);
+  if (resaved != saved) fail("saving what was opened changed it:\n" + saved + "\n---\n" + resaved);
 }
 
 }  // namespace fuzz

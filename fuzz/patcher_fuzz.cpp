@@ -2,7 +2,6 @@
 // nothing made, or opened; an opened patcher's boxes keep their promises, and saving it,
 // opening what was saved and saving again gives the same text (nothing is lost).
 #include "fuzz_support.hpp"
-#include "patcher_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::start_host();
@@ -23,14 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::check_box(box, "opening");
   }
 
-  std::string saved;
-  if (!boxhost::patcher_json(patcher, saved, error)) return 0;  // holds what a file cannot keep
-  host::Patcher again;
-  if (!boxhost::load_patcher(saved, "saved.json", again, error))
-    fuzz::fail("a saved patcher does not open again: " + error + "\n" + saved);
-  std::string resaved;
-  if (!boxhost::patcher_json(again, resaved, error)) fuzz::fail("cannot save again: " + error);
-  if (resaved != saved)
-    fuzz::fail("saving what was opened changed it:\n" + saved + "\n---\n" + resaved);
+  fuzz::check_saving(patcher);
   return 0;
 }

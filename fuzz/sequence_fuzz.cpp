@@ -1,7 +1,8 @@
 // Random sequences of messages, attribute settings, mouse gestures, keystrokes, paints
 // and resizes against one number box, made with random saved settings. After every step
-// the box must keep its promises (fuzz_support.hpp); after a paint, an integer box's
-// text field must show the text of its value.
+// the box must keep its promises (fuzz_support.hpp: the value store's rules from step to
+// step, the mode, the text); after a paint, an integer box's text field must show the
+// text of its value.
 #include "fuzz_support.hpp"
 
 namespace {
@@ -103,6 +104,7 @@ void check_painted(host::Patcher &patcher, h_box *box) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::start_host();
+  fuzz::new_input();
   FuzzedDataProvider in(data, size);
   host::Patcher patcher;
   std::string error;
@@ -111,11 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   h_box *box = patcher.create("x", gensym(cls), saved_settings(in), error);
   if (!box) fuzz::fail(std::string("cannot create a ") + cls + ": " + error);
   fuzz::check_box(box, "creation");
+  fuzz::StoreWatch watch;
+  watch.after(box, "creation");
 
   for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
     host::View &view = patcher.current_view();
     const char *what = "";
-    const h_atom before = fuzz::record(box)->value;
+    bool stored = false;  // the step stores without a notification
+    watch.before(box);
     switch (in.ConsumeIntegralInRange(0, 24)) {
       case 0:
         what = "int";
@@ -153,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       case 6: {
         what = "setvalueof";
         std::vector<h_atom> atoms = pick_atoms(in, 2);
+        stored = !atoms.empty();  // without atoms it does nothing
         fuzz::trace("setvalueof", atoms);
         const host::MethodInfo *m = host::class_method(host::box_class(box), gensym("setvalueof"));
         if (m)
@@ -188,18 +194,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         what = "mouse gesture";
         const double x = pick_coordinate(in), y = pick_coordinate(in);
         fuzz::trace("mouse down", {fuzz::afloat(x), fuzz::afloat(y)});
-        h_atom held = fuzz::record(box)->value;
         view.mouse_down(box, {x, y}, in.ConsumeIntegralInRange(0, 15));
-        fuzz::check_state(box, "mouse down", &held);
+        watch.after(box, "mouse down");
         const int moves = in.ConsumeIntegralInRange(0, 6);
         for (int i = 0; i < moves; ++i) {
           const double dx = pick_movement(in), dy = pick_movement(in);
           const int64_t mods = in.ConsumeBool() ? MOD_SHIFT : 0;
           fuzz::trace("mouse drag", {fuzz::afloat(dx), fuzz::afloat(dy), fuzz::along(mods)});
-          held = fuzz::record(box)->value;
+          watch.before(box);
           view.mouse_drag(box, {dx, dy}, mods);
-          fuzz::check_state(box, "mouse drag", &held);
+          watch.after(box, "mouse drag");
         }
+        watch.before(box);
         if (in.ConsumeIntegralInRange(0, 5) != 0) {
           fuzz::trace("mouse up");
           view.mouse_up(box, {x, y}, 0);
@@ -287,7 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         view.end_edit();
         break;
     }
-    fuzz::check_box(box, what, &before);
+    watch.after(box, what, stored);
+    fuzz::check_text(box, what);
   }
   return 0;
 }

@@ -366,8 +366,10 @@ std::string slurp(const std::string &path) {
   return s.str();
 }
 
-// Runs the built boxhost with ARGS and standard input INPUT.
-Result boxhost_run(const std::vector<std::string> &args, const std::string &input = "") {
+// Runs the built boxhost with ARGS, standard input INPUT and the environment's
+// variables set as in ENV ("NAME=VALUE").
+Result boxhost_run(const std::vector<std::string> &args, const std::string &input = "",
+                   const std::vector<std::string> &env = {}) {
   char dir[] = "/tmp/boxhost_run_XXXXXX";
   if (!mkdtemp(dir)) return {-1, "", "mkdtemp failed"};
   std::string d = dir;
@@ -377,7 +379,9 @@ Result boxhost_run(const std::vector<std::string> &args, const std::string &inpu
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
   };
-  std::string command = quote(BOXHOST_PATH);
+  std::string command = "env";
+  for (const std::string &e : env) command += " " + quote(e);
+  command += " " + quote(BOXHOST_PATH);
   for (const std::string &a : args) command += " " + quote(a);
   command += " < " + d + "/in > " + d + "/out 2> " + d + "/err";
   int raw = std::system(command.c_str());
@@ -450,6 +454,65 @@ TEST(BoxhostProgram, png_option_renders_the_patcher_after_the_scripts) {
   cairo_surface_destroy(s);
   unlink(path.c_str());
   rmdir(dir);
+}
+
+// Plug-in folders: every plug-in file of a folder in BOXHOST_PLUGIN_PATH or named with
+// --plugin loads after the default folder's; a file that cannot load and a class name
+// taken already are warnings naming the files, and classes names each class's file.
+TEST(BoxhostProgram, loads_every_plugin_of_its_folders_and_warns_of_what_it_cannot) {
+  char dir[] = "/tmp/boxhost_plugins_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  // Files are named by their real paths.
+  auto real = [](const std::string &path) {
+    char *r = realpath(path.c_str(), nullptr);
+    std::string out = r ? r : path;
+    free(r);
+    return out;
+  };
+  const std::string d = real(dir);
+  const std::string number = real(NUMBER_PLUGIN_PATH);
+  auto copy = [&](const std::string &from, const std::string &name) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream(d + "/" + name, std::ios::binary) << in.rdbuf();
+  };
+  copy(EXTRA_PLUGIN_PATH, "extra.so");
+  copy(NOT_A_LIBRARY_PATH, "broken.so");
+  copy(NOENTRY_PLUGIN_PATH, "noentry.so");
+  copy(EXTRA_PLUGIN_PATH, ".hidden.so");  // hidden, and would warn a second time
+  copy(NOT_A_LIBRARY_PATH, "notes.txt");  // not a plug-in file
+  const std::string classes = "class box number " + number + "\n" + "class box floatbox " + number +
+                              "\n" + "class box extra " + d + "/extra.so\n" +
+                              "class box message\nclass box comment\nclass box uncreated\n";
+  // In the order of the files' names; the loader's own words end the first line.
+  const std::vector<std::string> warnings = {
+      "boxhost: warning: cannot load " + d + "/broken.so: ",
+      "boxhost: warning: " + d + "/extra.so: the class name 'number' in 'box' is registered " +
+          "already by " + number + "; the first one is kept\n",
+      "boxhost: warning: cannot load " + d + "/noentry.so: no ext_main entry point\n"};
+  for (const auto &[args, env] :
+       {std::pair<std::vector<std::string>, std::vector<std::string>>{
+            {"-e", "classes"}, {"BOXHOST_PLUGIN_PATH=/nonexistent::" + d}},
+        {{"--plugin", d, "-e", "classes"}, {"BOXHOST_PLUGIN_PATH="}}}) {
+    Result r = boxhost_run(args, "", env);
+    SCOPED_TRACE(args[1]);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, classes);
+    std::vector<std::string> lines;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line + "\n");
+    ASSERT_EQ(lines.size(), warnings.size()) << r.err;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i].rfind(warnings[i], 0), 0u) << r.err;
+  }
+  // A file named with --plugin must load.
+  Result r =
+      boxhost_run({"--plugin", d + "/broken.so", "-e", "echo ran"}, "", {"BOXHOST_PLUGIN_PATH="});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("boxhost: cannot load " + d + "/broken.so: ", 0), 0u) << r.err;
+  for (const char *name : {"extra.so", "broken.so", "noentry.so", ".hidden.so", "notes.txt"})
+    unlink((d + "/" + name).c_str());
+  rmdir(d.c_str());
 }
 
 }  // namespace

@@ -460,8 +460,9 @@ TEST_F(ClassBoxTest, initial_value_is_zero_clipped_to_the_saved_limits) {
   EXPECT_EQ(text(record(i)->value), "5");
   h_box *f = make("f", "floatbox", {{"minimum", {along(5)}}});
   EXPECT_EQ(text(record(f)->value), "5.0");
-  EXPECT_EQ(get(f, "minimum"), "5.0");
-  // A saved float limit stays a float in an integer box, and clips as the integer reads it.
+  // A saved limit keeps its type: a long in a float box clips as the float reads it, and
+  // a float in an integer box as the integer reads it.
+  EXPECT_EQ(get(f, "minimum"), "5");
   h_box *m = make("m", "number", {{"maximum", {afloat(-2.5)}}});
   EXPECT_EQ(text(record(m)->value), "-2");
   EXPECT_EQ(get(m, "maximum"), "-2.5");
@@ -486,6 +487,22 @@ TEST_F(ClassBoxTest, float_limit_kept_through_a_switch_to_integer_mode_survives_
             "a minimum 0.5\na maximum 9.75\n"
             "a minimum 0.5\na maximum 9.75\n"
             "a.0: int 9\na.0: float 0.5\n");
+}
+
+// The other way round: a long limit set in integer mode and kept through the switch to
+// float mode came back as a float, rounded beyond 2^53, and the file saved again differed.
+TEST_F(ClassBoxTest, long_limit_kept_through_a_switch_to_float_mode_survives_save_and_open) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("long-limit-" + std::to_string(getpid()) + ".json"))
+                               .string();
+  std::ostringstream out, err;
+  boxhost::Runner runner(out, err);
+  for (const std::string &line : std::vector<std::string>{
+           "new a number", "attr a minimum 9007199254740993", "attr a format 6", "save " + path,
+           "open " + path, "get a minimum", "attr a format 0", "send a 0"})
+    ASSERT_TRUE(runner.run_line(line)) << line << ": " << err.str();
+  std::filesystem::remove(path);
+  EXPECT_EQ(out.str(), "a minimum 9007199254740993\na.0: int 9007199254740993\n");
 }
 
 TEST_F(ClassBoxTest, legacy_mouseup_key_wins_over_mousefilter) {

@@ -1026,21 +1026,58 @@ TEST_F(CordTest, listener_hears_each_outlet_before_its_cords_deliver) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a.0 int 1", "f.0 float 1.f"}));
 }
 
-TEST_F(CordTest, cord_loop_is_cut_with_one_message_instead_of_overflowing) {
+TEST_F(CordTest, cord_loop_is_cut_and_reported_by_the_event_instead_of_overflowing) {
   h_box *a = make("a", "number");
   h_box *b = make("b", "number");
   connect(a, 0, b);
   connect(b, 0, a);
   testing::internal::CaptureStderr();
-  send_int(a, 1);
-  send_int(a, 2);
-  const std::string err = testing::internal::GetCapturedStderr();
-  const std::string message =
-      "boxhost: stack overflow: a cord loop was cut after 256 nested messages\n";
-  EXPECT_EQ(err, message + message);  // once for each message that ran into the loop
+  for (int64_t n : {1, 2}) {  // each event starts afresh
+    host::Event event;
+    send_int(a, n);
+    EXPECT_EQ(event.stopped(), "stack overflow: a cord loop was cut after 256 nested messages");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the host program reports it
   ASSERT_EQ(lines.size(), 2u * 257u);
   EXPECT_EQ(lines.front(), "a.0 int 1");
   EXPECT_EQ(lines.back(), "a.0 int 2");
+  // Outside any event, the outermost outlet call is one: the loop is cut all the same.
+  lines.clear();
+  send_int(a, 3);
+  EXPECT_EQ(lines.size(), 257u);
+}
+
+// The depth cut bounds nesting only: a loop that fans out, or a web of cords whose paths
+// multiply, ran on for ever (or for millions of messages) within the depth. One event's
+// deliveries are bounded in all, the event reports it, and the next event runs in full.
+TEST_F(CordTest, deliveries_of_one_event_stop_at_the_budget) {
+  // Twenty-one layers of two boxes, each box feeding both of the next layer: 2^22
+  // deliveries for one message into the first layer, no deeper than 22.
+  std::vector<std::pair<h_box *, h_box *>> layers;
+  for (int i = 0; i < 21; ++i) {
+    const std::string n = std::to_string(i);
+    layers.emplace_back(make("l" + n + "a", "number"), make("l" + n + "b", "number"));
+    if (i == 0) continue;
+    for (h_box *from : {layers[i - 1].first, layers[i - 1].second})
+      for (h_box *to : {layers[i].first, layers[i].second}) connect(from, 0, to);
+  }
+  h_box *top = make("top", "number");
+  connect(top, 0, layers[0].first);
+  connect(top, 0, layers[0].second);
+  {
+    host::Event event;
+    send_int(top, 1);
+    EXPECT_EQ(event.stopped(),
+              "too many messages: delivery was stopped after 1000000 messages along cords");
+  }
+  // Each delivery made the receiving box send once; the top box sent the first message.
+  EXPECT_EQ(lines.size(), static_cast<size_t>(host::kDeliveryBudget) + 1);
+  // The next event is not cut short: a message into the last layer delivers nothing more.
+  lines.clear();
+  host::Event next;
+  send_int(layers[20].first, 2);
+  EXPECT_EQ(next.stopped(), "");
+  EXPECT_EQ(lines, std::vector<std::string>{"l20a.0 int 2"});
 }
 
 // ---- Tasks ------------------------------------------------------------------------------------
@@ -1130,6 +1167,25 @@ TEST_F(PresetTest, store_collects_records_in_creation_order_and_recall_sends_the
   EXPECT_EQ(error, "no preset 99");
   preset_int(f, 1);  // outside a store: nothing recorded anywhere
   binbuf_vinsert(gensym("_preset")->s_thing, "l", int64_t{1});
+}
+
+// Records were kept by the box's address: a box made after the store at a freed box's
+// address received the freed box's record (and "preset show" named it).
+TEST_F(PresetTest, record_of_a_freed_box_never_reaches_a_box_made_at_its_address) {
+  h_box *a = make("a", "number");
+  std::string error;
+  h_atom five = along(5);
+  host::send_message(a, gensym("int"), 1, &five, error);
+  host::preset_store(*patcher, 1);
+  const void *freed = a;
+  ASSERT_TRUE(patcher->remove("a"));
+  // The allocator hands the freed memory out again soon (a sanitizer may hold it back).
+  std::vector<h_box *> later;
+  for (int i = 0; i < 64 && (later.empty() || later.back() != freed); ++i)
+    later.push_back(make("n" + std::to_string(i), "number"));
+  ASSERT_TRUE(host::preset_recall(*patcher, 1, error)) << error;
+  for (h_box *b : later) EXPECT_EQ(support::record(b)->value.a_w.w_long, 0);
+  EXPECT_TRUE(records_text(*patcher, 1).empty());
 }
 
 // ---- C runtime ---------------------------------------------------------------------------------

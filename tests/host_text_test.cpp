@@ -1,8 +1,8 @@
 // The host's graphics, fonts and text layouts, checked through their metrics and the
 // pixels they draw. Sections: a canvas to draw into and read back; layout metrics
 // (character counts and boxes, ellipsis, measuring at every scale); drawing (paths,
-// bad handles, layout and text-field pixels, the editor's cursor, subpixel text);
-// older patchers' font numbers; PNG files.
+// bad handles, layout pixels, subpixel text); older patchers' font numbers; PNG files.
+// How the host draws a text field's text and an editor is in host_views_test.cpp.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -19,26 +19,26 @@
 
 #include "host/embed.hpp"
 #include "host/host.h"
-#include "host/src/render.hpp"
 
 namespace {
 
 // An ARGB surface of W by H box pixels at SCALE, cleared to a colour, with the graphics
-// record a paint would draw through.
+// a paint would draw through.
 struct Canvas {
+  double scale;
   cairo_surface_t *surface;
   cairo_t *cr;
-  std::unique_ptr<h_graphics> g;
-  double scale;
+  host::Graphics graphics;
 
-  Canvas(int w, int h, double s, h_rgba clear = {1, 1, 1, 1}) : scale(s) {
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w * s),
-                                         static_cast<int>(h * s));
-    cr = cairo_create(surface);
+  Canvas(int w, int h, double s, h_rgba clear = {1, 1, 1, 1})
+      : scale(s),
+        surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w * s),
+                                           static_cast<int>(h * s))),
+        cr(cairo_create(surface)),
+        graphics(cr, s) {
     cairo_scale(cr, s, s);
-    g = host::render::make_graphics(cr, s);
-    jgraphics_set_source_jrgba(g.get(), &clear);
-    jgraphics_rectangle_fill_fast(g.get(), 0, 0, w, h);
+    jgraphics_set_source_jrgba(g(), &clear);
+    jgraphics_rectangle_fill_fast(g(), 0, 0, w, h);
   }
   ~Canvas() {
     cairo_destroy(cr);
@@ -46,6 +46,13 @@ struct Canvas {
   }
   Canvas(const Canvas &) = delete;
   Canvas &operator=(const Canvas &) = delete;
+
+  h_graphics *g() { return graphics.handle(); }
+  // The text the layouts drew last, or null when they drew none.
+  const std::string *last_text() const {
+    const std::vector<std::string> &texts = graphics.drawn_texts();
+    return texts.empty() ? nullptr : &texts.back();
+  }
 
   // The pixel at device coordinates as 0xAARRGGBB (premultiplied).
   uint32_t at(int x, int y) {
@@ -127,7 +134,7 @@ TEST(HostTextLayout, one_line_layout_counts_whole_characters_within_the_width) {
   Canvas c(300, 30, 1);
   for (const Case &k : cases) {
     SCOPED_TRACE(k.text);
-    Layout t(c.g.get());
+    Layout t(c.g());
     const double x = 7;
     jtextlayout_set(t.l, k.text, t.font, x, 3, k.width, 20, JTEXT_LEFT, JTEXT_NOWRAP);
     const int64_t n = jtextlayout_getnumchars(t.l);
@@ -161,7 +168,7 @@ TEST(HostTextLayout, character_boxes_advance_and_follow_the_justification) {
   Canvas c(120, 40, 1);
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
-    Layout t(c.g.get());
+    Layout t(c.g());
     jtextlayout_set(t.l, text, t.font, r.x, r.y, r.width, r.height, k.justification, JTEXT_NOWRAP);
     const int64_t n = jtextlayout_getnumchars(t.l);
     ASSERT_EQ(n, code_points(text));
@@ -202,7 +209,7 @@ TEST(HostTextLayout, character_boxes_advance_and_follow_the_justification) {
 
 TEST(HostTextLayout, getchar_answers_code_points_and_refuses_indices_outside_the_text) {
   Canvas c(100, 30, 1);
-  Layout t(c.g.get());
+  Layout t(c.g());
   // "a", the euro sign, a musical symbol outside the basic plane, and a broken byte.
   jtextlayout_set(t.l, "a\xE2\x82\xAC\xF0\x9D\x84\x9E\xFF", t.font, 0, 0, 100, 30, JTEXT_LEFT,
                   JTEXT_NOWRAP);
@@ -225,15 +232,15 @@ TEST(HostTextLayout, ellipsis_ends_a_text_that_does_not_fit_and_only_then) {
   Canvas c(200, 24, 1);
   const h_rect r{4, 4, 40, 16};
   {
-    Layout t(c.g.get());
+    Layout t(c.g());
     jtextlayout_set(t.l, "0.000012345", t.font, r.x, r.y, r.width, r.height, JTEXT_LEFT,
                     JTEXT_NOWRAP | JTEXT_USEELLIPSIS);
     const int64_t n = jtextlayout_getnumchars(t.l);
     EXPECT_GT(n, 0);
     EXPECT_LT(n, 11);
     jtextlayout_settextcolor(t.l, &kBlack);
-    jtextlayout_draw(t.l, c.g.get());
-    const std::string *shown = host::render::last_drawn_text(c.g.get());
+    jtextlayout_draw(t.l, c.g());
+    const std::string *shown = c.last_text();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(*shown, std::string("0.000012345").substr(0, static_cast<size_t>(n)) + "\u2026");
     // The count is the longest start of the text that fits with the ellipsis after it.
@@ -254,12 +261,12 @@ TEST(HostTextLayout, ellipsis_ends_a_text_that_does_not_fit_and_only_then) {
     EXPECT_FALSE(c.ink(kWhite, 44, 0, 200, 24).any()) << "clipped to the rectangle";
   }
   {
-    Layout t(c.g.get());
+    Layout t(c.g());
     jtextlayout_set(t.l, "0.5", t.font, r.x, r.y, r.width, r.height, JTEXT_LEFT,
                     JTEXT_NOWRAP | JTEXT_USEELLIPSIS);
     EXPECT_EQ(jtextlayout_getnumchars(t.l), 3);
-    jtextlayout_draw(t.l, c.g.get());
-    EXPECT_EQ(*host::render::last_drawn_text(c.g.get()), "0.5");
+    jtextlayout_draw(t.l, c.g());
+    EXPECT_EQ(*c.last_text(), "0.5");
   }
 }
 
@@ -278,8 +285,8 @@ TEST(HostTextLayout, measure_of_M_is_positive_and_the_same_at_every_scale) {
   EXPECT_EQ(w, w2);
   EXPECT_EQ(h, h2);
   Canvas one(60, 24, 1), two(60, 24, 2);
-  h_textlayout *a = jtextlayout_withbgcolor(one.g.get(), &kOpaqueWhite);
-  h_textlayout *b = jtextlayout_withbgcolor(two.g.get(), &kOpaqueWhite);
+  h_textlayout *a = jtextlayout_withbgcolor(one.g(), &kOpaqueWhite);
+  h_textlayout *b = jtextlayout_withbgcolor(two.g(), &kOpaqueWhite);
   for (h_textlayout *l : {a, b}) jtextlayout_set(l, "M1.5", f, 3, 4, 50, 16, JTEXT_LEFT, 1);
   for (int64_t i = 0; i < 4; ++i) {
     h_rect ra, rb;
@@ -293,7 +300,7 @@ TEST(HostTextLayout, measure_of_M_is_positive_and_the_same_at_every_scale) {
     }
   }
   // Drawn, the 2x ink is twice the 1x ink (to a device pixel or two).
-  for (auto [l, c] : {std::pair{a, &one}, std::pair{b, &two}}) jtextlayout_draw(l, c->g.get());
+  for (auto [l, c] : {std::pair{a, &one}, std::pair{b, &two}}) jtextlayout_draw(l, c->g());
   const Canvas::Ink i1 = one.ink(kWhite), i2 = two.ink(kWhite);
   ASSERT_TRUE(i1.any());
   EXPECT_NEAR(i2.left, 2 * i1.left, 2);
@@ -331,31 +338,31 @@ TEST(HostTextLayout, fonts_need_a_positive_size_and_follow_weight_and_size) {
 TEST(HostGraphics, rectangle_fill_fast_keeps_the_path_being_built) {
   Canvas c(40, 20, 1);
   const h_rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
-  jgraphics_move_to(c.g.get(), 2, 2);
-  jgraphics_line_to(c.g.get(), 12, 2);
-  jgraphics_line_to(c.g.get(), 12, 12);
-  jgraphics_line_to(c.g.get(), 2, 12);
-  jgraphics_set_source_jrgba(c.g.get(), &red);
-  jgraphics_rectangle_fill_fast(c.g.get(), 20, 2, 10, 10);
-  jgraphics_close_path(c.g.get());
-  jgraphics_set_source_jrgba(c.g.get(), &blue);
-  jgraphics_fill(c.g.get());
+  jgraphics_move_to(c.g(), 2, 2);
+  jgraphics_line_to(c.g(), 12, 2);
+  jgraphics_line_to(c.g(), 12, 12);
+  jgraphics_line_to(c.g(), 2, 12);
+  jgraphics_set_source_jrgba(c.g(), &red);
+  jgraphics_rectangle_fill_fast(c.g(), 20, 2, 10, 10);
+  jgraphics_close_path(c.g());
+  jgraphics_set_source_jrgba(c.g(), &blue);
+  jgraphics_fill(c.g());
   EXPECT_EQ(c.at(25, 7), 0xFFFF0000u);
   EXPECT_EQ(c.at(7, 7), 0xFF0000FFu) << "the square built before the fast fill";
   // The fill cleared the path: a stroke now draws nothing.
-  jgraphics_set_line_width(c.g.get(), 4);
-  jgraphics_stroke(c.g.get());
+  jgraphics_set_line_width(c.g(), 4);
+  jgraphics_stroke(c.g());
   EXPECT_EQ(c.at(2, 2), 0xFF0000FFu);
   EXPECT_EQ(c.at(35, 15), kWhite);
 }
 
 TEST(HostGraphics, every_call_on_a_null_or_unset_handle_does_nothing) {
-  h_graphics empty;  // no Cairo context
+  host::Graphics unset(nullptr, 1);  // no Cairo context
   const h_rgba red{1, 0, 0, 1};
   h_rect r{};
   int64_t u = 0;
   double w = 0, h = 0;
-  for (h_graphics *g : {static_cast<h_graphics *>(nullptr), &empty}) {
+  for (h_graphics *g : {static_cast<h_graphics *>(nullptr), unset.handle()}) {
     jgraphics_set_source_jrgba(g, &red);
     jgraphics_rectangle_fill_fast(g, 0, 0, 1, 1);
     jgraphics_rectangle(g, 0, 0, 1, 1);
@@ -377,10 +384,8 @@ TEST(HostGraphics, every_call_on_a_null_or_unset_handle_does_nothing) {
     jtextlayout_settextcolor(l, nullptr);
     jtextlayout_draw(l, g);
     jtextlayout_destroy(l);
-    host::render::draw_field_text(g, "1", nullptr, 12, 0, 0, r, red, true);
-    host::render::draw_editor_text(g, "1", 9, nullptr, 12, 0, 0, r, red);
   }
-  EXPECT_TRUE(empty.drawn_texts.empty());
+  EXPECT_TRUE(unset.drawn_texts().empty());
   jgraphics_set_source_jrgba(nullptr, nullptr);
   EXPECT_EQ(jtextlayout_getnumchars(nullptr), 0);
   EXPECT_EQ(jtextlayout_getchar(nullptr, 0, &u), H_ERR_INVALID_PTR);
@@ -395,7 +400,7 @@ TEST(HostGraphics, every_call_on_a_null_or_unset_handle_does_nothing) {
 
 TEST(HostGraphics, layout_draws_in_its_colour_clipped_to_its_rectangle) {
   Canvas c(120, 30, 1);
-  Layout t(c.g.get());
+  Layout t(c.g());
   const h_rgba red{1, 0, 0, 1};
   jtextlayout_set(t.l, "88888888888888888888", t.font, 10, 5, 50, 20, JTEXT_LEFT, JTEXT_NOWRAP);
   jtextlayout_settextcolor(t.l, &red);
@@ -415,48 +420,8 @@ TEST(HostGraphics, layout_draws_in_its_colour_clipped_to_its_rectangle) {
     }
   }
   EXPECT_TRUE(solid);
-  ASSERT_EQ(c.g->drawn_texts.size(), 1u);
-  EXPECT_EQ(c.g->drawn_texts[0], "88888888888888888888");
-}
-
-TEST(HostGraphics, field_text_sits_at_the_left_and_centred_on_the_rectangle) {
-  for (double scale : {1.0, 2.0}) {
-    SCOPED_TRACE(scale);
-    Canvas c(60, 24, scale);
-    const h_rect r{12, 4, 44, 16};
-    host::render::draw_field_text(c.g.get(), "127", nullptr, 12, 0, 0, r, kBlack, false);
-    const Canvas::Ink k = c.ink(kWhite);
-    ASSERT_TRUE(k.any());
-    EXPECT_NEAR(k.left / scale, r.x, 1.5);
-    const double middle = (k.top + k.bottom + 1) / 2.0 / scale;
-    EXPECT_NEAR(middle, r.y + r.height / 2, 1.5) << "digits centred on the rectangle";
-    EXPECT_TRUE(c.g->drawn_texts.empty()) << "the box's own layouts are recorded, not these";
-  }
-}
-
-TEST(HostGraphics, editor_scrolls_a_long_text_so_the_cursor_stays_inside) {
-  const std::string text = "3.14159265358979323846";
-  const h_rect r{4, 4, 40, 16};
-  struct Case {
-    size_t cursor;
-    double near_x;
-  };
-  // At the start the cursor is at the left edge; at the end, at the right one.
-  for (const Case k : {Case{0, r.x}, Case{text.size(), r.x + r.width - 1}, Case{999, 43}}) {
-    SCOPED_TRACE(k.cursor);
-    Canvas c(60, 24, 1);
-    host::render::draw_editor_text(c.g.get(), text, k.cursor, nullptr, 12, 0, 0, r, kBlack);
-    EXPECT_FALSE(c.ink(kWhite, 44, 0, 60, 24).any());
-    EXPECT_FALSE(c.ink(kWhite, 0, 0, 4, 24).any());
-    // The cursor: a column of solid pixels as tall as the line.
-    int column = -1;
-    for (int x = 4; x < 44 && column < 0; ++x) {
-      int solid = 0;
-      for (int y = 4; y < 20; ++y) solid += c.at(x, y) == 0xFF000000u ? 1 : 0;
-      if (solid >= 13) column = x;
-    }
-    EXPECT_NEAR(column, k.near_x, 1);
-  }
+  ASSERT_EQ(c.graphics.drawn_texts().size(), 1u);
+  EXPECT_EQ(c.graphics.drawn_texts()[0], "88888888888888888888");
 }
 
 TEST(HostGraphics, subpixel_text_only_on_opaque_backgrounds_and_only_when_on) {
@@ -465,9 +430,9 @@ TEST(HostGraphics, subpixel_text_only_on_opaque_backgrounds_and_only_when_on) {
   auto fringed = [](bool subpixel, const h_rgba &bg) {
     host::set_subpixel_text(subpixel);
     Canvas c(80, 24, 1);
-    Layout t(c.g.get(), 12, bg);
+    Layout t(c.g(), 12, bg);
     jtextlayout_set(t.l, "W0.1/x", t.font, 2, 2, 76, 20, JTEXT_LEFT, JTEXT_NOWRAP);
-    jtextlayout_draw(t.l, c.g.get());
+    jtextlayout_draw(t.l, c.g());
     host::set_subpixel_text(false);
     for (int y = 0; y < c.height(); ++y) {
       for (int x = 0; x < c.width(); ++x) {

@@ -3,6 +3,8 @@
 // with its commit on every end of an edit.
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "host/embed.hpp"
 #include "host_probe.hpp"
 
@@ -36,6 +38,24 @@ struct Pixels {
     const unsigned char *row =
         cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
     return reinterpret_cast<const uint32_t *>(row)[x];
+  }
+  // The device-pixel box (inclusive) of the pixels of the rectangle that are not pure red;
+  // right is -1 when there is none.
+  struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  };
+  Ink ink(int x0, int y0, int x1, int y1) const {
+    Ink k;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (at(x, y) == 0xFFFF0000u) continue;
+        k.left = std::min(k.left, x);
+        k.right = std::max(k.right, x);
+        k.top = std::min(k.top, y);
+        k.bottom = std::max(k.bottom, y);
+      }
+    }
+    return k;
   }
   // How many pixels of the rectangle are not pure red.
   int not_red(int x0, int y0, int x1, int y1) const {
@@ -121,6 +141,58 @@ TEST_F(ViewsTest, host_draws_the_field_text_in_integer_mode_and_the_editor_text_
     EXPECT_EQ(v1().last_painted_text(b), c.shown);
     EXPECT_EQ(p.not_red(4, 4, 46, 20) > 0, c.text_pixels) << c.shown;
     EXPECT_EQ(p.not_red(1, 1, 49, 4), 0) << "nothing between the frame and the margin";
+  }
+}
+
+TEST_F(ViewsTest, field_text_sits_at_the_left_and_centred_on_the_text_rectangle) {
+  // The text rectangle is 12, 4, 44, 16 in a 60 by 24 box.
+  h_box *b =
+      make("b", "probe", {{"patching_rect", {afloat(0), afloat(0), afloat(60), afloat(24)}}});
+  h_textfield *tf = jbox_get_textfield(b);
+  textfield_set_textmargins(tf, 12, 4, 4, 4);
+  object_method_imp(tf, gensym("settext"), const_cast<char *>("127"), nullptr, nullptr, nullptr);
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    Pixels p(v1().paint_box(b, scale));
+    // Inside the host's one-pixel frame.
+    const int s = static_cast<int>(scale);
+    const Pixels::Ink k = p.ink(s, s, p.width() - s, p.height() - s);
+    ASSERT_GE(k.right, 0);
+    EXPECT_NEAR(k.left / scale, 12, 1.5);
+    const double middle = (k.top + k.bottom + 1) / 2.0 / scale;
+    EXPECT_NEAR(middle, 4 + 16 / 2, 1.5) << "digits centred on the text rectangle";
+  }
+}
+
+TEST_F(ViewsTest, editor_scrolls_a_long_text_so_the_cursor_stays_inside) {
+  // The text rectangle is 4, 4, 40, 16 in a 48 by 24 box.
+  h_box *b =
+      make("b", "probe", {{"patching_rect", {afloat(0), afloat(0), afloat(48), afloat(24)}}});
+  h_textfield *tf = jbox_get_textfield(b);
+  textfield_set_textmargins(tf, 4, 4, 4, 4);
+  v1().key(b, 'a', 0, 'a');
+  ASSERT_EQ(v1().editing(), b);
+  const char *text = "3.14159265358979323846";
+  object_method_imp(tf, gensym("settext"), const_cast<char *>(text), nullptr, nullptr, nullptr);
+  struct Case {
+    int key;  // moves the cursor before the paint
+    double near_x;
+  };
+  // At the end the cursor is at the right edge of the rectangle; at the start, at the left.
+  for (const Case k : {Case{KEY_END, 4 + 40 - 1}, Case{KEY_HOME, 4}}) {
+    SCOPED_TRACE(k.key);
+    v1().key(b, k.key, 0, 0);
+    Pixels p(v1().paint_box(b, 1));
+    EXPECT_EQ(p.not_red(44, 1, 47, 23), 0) << "nothing right of the rectangle";
+    EXPECT_EQ(p.not_red(1, 1, 4, 23), 0) << "nothing left of the rectangle";
+    // The cursor: a column of solid text-coloured pixels as tall as the line.
+    int column = -1;
+    for (int x = 4; x < 44 && column < 0; ++x) {
+      int solid = 0;
+      for (int y = 4; y < 20; ++y) solid += p.at(x, y) == 0xFF000000u ? 1 : 0;
+      if (solid >= 13) column = x;
+    }
+    EXPECT_NEAR(column, k.near_x, 1);
   }
 }
 

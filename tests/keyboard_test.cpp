@@ -203,6 +203,51 @@ TEST_F(KeyboardTest, cancel_puts_the_value_text_back) {
   EXPECT_EQ(shown(b), "FF");
 }
 
+// Cancelling committed the text it put back, and so stored and sent what that text reads
+// as: a MIDI box holding 200 became 0, Roland Octal 64 became 0, a third lost digits.
+TEST_F(KeyboardTest, cancel_leaves_a_value_its_text_cannot_hold_and_sends_nothing) {
+  struct Row {
+    int32_t format;
+    h_atom value;
+    const char *typed;
+  };
+  const Row rows[] = {{4, along(200), "c"}, {2, along(64), "1"}, {6, afloat(1.0 / 3), "5"}};
+  for (const Row &row : rows) {
+    h_box *b = box(row.format);
+    view().focus(b);
+    send(b, "set", {row.value});
+    type(b, row.typed);
+    ASSERT_EQ(view().editing(), b) << row.format;
+    forget();
+    press(b, KEY_ESC);
+    EXPECT_EQ(view().editing(), nullptr);
+    EXPECT_EQ(support::text(record(b)->value), support::text(row.value)) << row.format;
+    EXPECT_TRUE(sent.empty()) << row.format;
+    view().focus(nullptr);
+    patcher->remove("a");
+  }
+}
+
+// The host's rule behind the cancel key: an edit whose text the box itself set last
+// ("settext" on its text field) ends without a commit; text typed after it commits.
+TEST_F(KeyboardTest, edit_whose_text_the_box_set_last_ends_without_a_commit) {
+  for (const bool typed_after : {false, true}) {
+    h_box *b = box(0);
+    type(b, "1");
+    object_method_imp(host::box_textfield(b), gensym("settext"), const_cast<char *>("5"), nullptr,
+                      nullptr, nullptr);
+    ASSERT_EQ(view().editor_text(), "5");
+    if (typed_after) type(b, "2");
+    forget();
+    press(b, KEY_RETURN);
+    EXPECT_EQ(view().editing(), nullptr);
+    EXPECT_EQ(record(b)->value.a_w.w_long, typed_after ? 52 : 0);
+    EXPECT_EQ(sent,
+              typed_after ? std::vector<std::string>{"0: int 52"} : std::vector<std::string>{});
+    patcher->remove("a");
+  }
+}
+
 TEST_F(KeyboardTest, focus_sets_the_highlight_and_its_loss_ends_only_this_edit) {
   h_box *a = box(0, "a");
   h_box *b = box(0, "b");

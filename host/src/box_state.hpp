@@ -3,6 +3,7 @@
 // boxes.h, textfield.h and the Patcher and View classes of embed.hpp. Main thread.
 #pragma once
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,32 +56,38 @@ struct h_view {
 
 namespace host {
 
-struct Patcher::Impl {
+struct HOST_PRIVATE Patcher::Impl {
   struct Entry {
     std::string id;
     h_box *box;
     h_dictionary *dict;  // the creation dictionary; freed once the box is made (null)
+    uint64_t serial;     // never given to another box (box_serial)
   };
   Patcher *self = nullptr;
-  std::vector<Entry> entries;  // creation order
-  // The boxes by id, and each box's id (the key in `ids`), so that a large patcher
-  // finds its boxes without walking them all.
-  std::unordered_map<std::string, h_box *> ids;
-  std::unordered_map<const h_box *, const std::string *> names;
+  std::list<Entry> entries;  // creation order
+  // The boxes by id and each box's entry, so that a large patcher finds, adds and
+  // removes its boxes without walking them all.
+  std::unordered_map<std::string, std::list<Entry>::iterator> ids;
+  std::unordered_map<const h_box *, std::list<Entry>::iterator> names;
   // The note shown beside a box in pictures of the patcher, by box id (boxes without
   // one have no entry).
   std::unordered_map<std::string, std::string> comments;
-  std::vector<Cord> cords;  // in the order connected
   std::map<int, std::unique_ptr<View>> views;
   int current = 1;
   h_patcher *handle = nullptr;
 
+  // The entry of BOX when it is a box of this patcher, or null.
   Entry *entry_of(const h_box *box);
   // Drops every reference the patcher and every view hold to BOX (it is going away).
   void forget(h_box *box);
 };
 
 namespace detail {
+
+// The serial number of BOX among all boxes any patcher has made in this run, 0 for a box
+// in no patcher. Records that may outlive their box (presets) name it by this number: a
+// later box may be given the same address, never the same serial.
+uint64_t box_serial(const h_box *box);
 
 // The state of X, or null when X is not a box set up by jbox_new.
 h_boxstate *box_state(const void *x);
@@ -131,7 +138,7 @@ void editor_key(View &v, int32_t keycode, int32_t textchar);
 
 }  // namespace detail
 
-struct View::Impl {
+struct HOST_PRIVATE View::Impl {
   View *self = nullptr;
   Patcher &patcher;
   int number = 1;
@@ -140,6 +147,7 @@ struct View::Impl {
   h_box *focus = nullptr;
   h_box *edit = nullptr;           // the box whose text field this view's editor edits
   size_t cursor = 0;               // the editor's cursor, a byte offset into the text
+  bool box_set_text = false;       // the box itself set the edited text last ("settext")
   bool ending = false;             // an end of edit is running (enter may end it again)
   h_graphics *graphics = nullptr;  // the graphics of the paint in progress
   std::map<const h_box *, std::string> painted;  // last painted text per box

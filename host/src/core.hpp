@@ -31,6 +31,10 @@
 #include "host/embed.hpp"
 #include "host/host.h"
 
+// Marks the private parts of an exported class (Patcher::Impl, View::Impl), whose
+// members would otherwise be exported with the class.
+#define HOST_PRIVATE __attribute__((visibility("hidden")))
+
 // ---- Classes -------------------------------------------------------------------------
 
 namespace host::detail {
@@ -112,10 +116,18 @@ namespace host::detail {
 
 // The host's record of every object (o_host): made by object_alloc and init_object,
 // dropped by object_free.
+// A patch cord that ends at an object, as the object's host record keeps it.
+struct Incoming {
+  h_outlet *from;
+  int inlet;
+  size_t at_outlet;  // its place in the outlet's connections
+};
+
 struct ObjectData {
   std::vector<h_symbol *> disabled;                     // attributes disabled here
   std::vector<std::pair<h_symbol *, char>> char_flags;  // flags without an attribute
   std::vector<host::MetaValue> attrs;                   // object_addattr_parse
+  std::vector<Incoming> incoming;                       // the cords to it, in no order
 };
 
 // A class of host objects named NAME (for messages only) with OPS. Owned by the host.
@@ -168,8 +180,10 @@ bool is_dictionary(const void *d);
 // ---- Outlets and cords ---------------------------------------------------------------
 
 struct Connection {
-  h_object *to;
+  h_object *to;  // null: a removed cord, a gap until the list is closed up
   int inlet;
+  uint64_t serial;     // cords are numbered in the order made, across all outlets
+  size_t at_receiver;  // its place in the receiver's incoming list
 };
 
 }  // namespace host::detail
@@ -179,12 +193,14 @@ struct h_outlet {
   h_outlet *next = nullptr;                           // the next outlet to the right
   bool bang_only = false;                             // made by bangout
   h_symbol *type = nullptr;                           // the type given to outlet_new, null untyped
-  std::vector<host::detail::Connection> connections;  // in the order connected
+  std::vector<host::detail::Connection> connections;  // in the order connected, with gaps
+  size_t gaps = 0;                                    // removed cords among the connections
 };
 
 namespace host::detail {
 
-// Adds a cord from O to inlet INLET of TO; false when it exists already.
+// Adds a cord from O (an outlet of a live object, or null) to inlet INLET of the live
+// object TO; false when it exists already.
 bool outlet_connect(h_outlet *o, void *to, int inlet);
 // Removes that cord; false when there was none.
 bool outlet_disconnect(h_outlet *o, void *to, int inlet);
@@ -195,6 +211,18 @@ h_outlet *outlet_at(void *x, int index);
 int outlet_count(void *x);
 // Frees every outlet of X and removes every cord that ends at X.
 void free_outlets(void *x);
+
+// ---- Plug-in files ----------------------------------------------------------------------
+
+// The plug-in file whose ext_main is running, set by load_plugin for the call: the
+// classes registered meanwhile are recorded as the file's own, and each name the file
+// could not take (another file registered it first) becomes a warning.
+struct PluginLoad {
+  std::string file;  // the real path
+  std::vector<std::string> warnings;
+};
+// The load in progress, or null outside ext_main.
+PluginLoad *&plugin_load();
 
 // ---- Listener ------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // A view's text editor: opening an edit of a box's text field ("inserttext"), the keys
 // it takes (characters, Backspace, Delete, arrows, Home, End, Return), and ending an
-// edit, which always commits at once through the box's "enter". The editor works on the
-// text field's own text; it keeps only the edited box and a cursor.
+// edit, which commits at once through the box's "enter", unless the box itself set the
+// edited text last (its cancel key puts the value's own text back, then ends the edit:
+// reading that text back could change the value). The editor works on the text field's
+// own text; it keeps only the edited box, a cursor and who set the text last.
 #include <algorithm>
 
 #include "box_state.hpp"
@@ -69,6 +71,7 @@ bool open_edit(View &v, h_box *box, const std::string &text) {
   tf = textfield_of(box);
   if (!tf || im.edit) return im.edit == box;
   im.edit = box;
+  im.box_set_text = false;
   tf->editview = im.handle;
   tf->text = text;
   im.cursor = tf->text.size();
@@ -91,6 +94,7 @@ void editor_insert(View &v, h_box *box, const char *text) {
   im.cursor = std::min(im.cursor, tf->text.size());
   tf->text.insert(im.cursor, given);
   im.cursor += given.size();
+  if (!given.empty()) im.box_set_text = false;
   mark(box);
 }
 
@@ -101,6 +105,7 @@ void editor_key(View &v, int32_t keycode, int32_t textchar) {
   std::string &t = tf->text;
   size_t &c = im.cursor;
   c = std::min(c, t.size());
+  const size_t length = t.size();
   switch (keycode) {
     case KEY_RETURN:
       v.end_edit();
@@ -136,6 +141,8 @@ void editor_key(View &v, int32_t keycode, int32_t textchar) {
       break;
     }
   }
+  // Typing, Backspace and Delete change the text; moving the cursor does not.
+  if (t.size() != length) im.box_set_text = false;
   mark(im.edit);
 }
 
@@ -145,14 +152,17 @@ void View::end_edit() {
   Impl &im = *impl_;
   if (!im.edit || im.ending) return;
   h_box *box = im.edit;
+  const bool commit = !im.box_set_text;
   im.ending = true;
   im.edit = nullptr;
   im.cursor = 0;
+  im.box_set_text = false;
   if (h_textfield *tf = detail::textfield_of(box); tf && tf->editview == im.handle)
     tf->editview = nullptr;
   detail::mark(box);
   // Ending an edit commits it: the box reads its text field's text back.
-  if (h_method fn = detail::box_method(box, "enter")) reinterpret_cast<h_box_enter_method>(fn)(box);
+  if (h_method fn = detail::box_method(box, "enter"); fn && commit)
+    reinterpret_cast<h_box_enter_method>(fn)(box);
   im.ending = false;
 }
 
@@ -164,6 +174,7 @@ void View::commit(h_box *box, const std::string &text) {
   if (!tf || impl_->edit != box) return;
   tf->text = text;
   impl_->cursor = tf->text.size();
+  impl_->box_set_text = false;  // pasted text commits
   end_edit();
 }
 

@@ -31,6 +31,22 @@ const std::string *last_drawn_text(const h_graphics *g) {
 
 }  // namespace host::render
 
+namespace host {
+
+Graphics::Graphics(cairo_t *cr, double scale) : g_(render::make_graphics(cr, scale)) {}
+
+Graphics::~Graphics() = default;
+
+h_graphics *Graphics::handle() {
+  return g_.get();
+}
+
+const std::vector<std::string> &Graphics::drawn_texts() const {
+  return g_->drawn_texts;
+}
+
+}  // namespace host
+
 void jgraphics_set_source_jrgba(h_graphics *g, const h_rgba *c) {
   cairo_t *cr = cairo_of(g);
   if (cr == nullptr || c == nullptr) return;

@@ -1,9 +1,17 @@
 // Outlets and patch cords: each object's outlet list (newest at the head, index 0),
 // cords to inlets, and synchronous delivery: the listener hears every outlet call
-// first, then each cord's inlet gets the message. Deep cord loops are cut.
+// first, then each cord's inlet gets the message. Delivery is bounded for each outside
+// event (host::Event): nesting deeper than a cord loop allows, or more deliveries than
+// the event's budget, stops it for the rest of the event.
+//
+// Cords are kept so that making, removing and freeing them cost the same in a large
+// patcher as in a small one. Each cord is in two lists: its outlet's connections (in the
+// order made; a removed cord leaves a gap until gaps outnumber cords) and its receiver's
+// incoming list (in no order: the last entry fills a hole). Each entry knows the other's
+// place, so a cord found in either list is removed from both at once, and a cord is found
+// by walking the shorter of the two lists.
 #include <algorithm>
-#include <cstdio>
-#include <unordered_map>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -29,20 +37,55 @@ host::Listener &program() {
   return l;
 }
 
-// For each object, the outlets with cords to it (an outlet once per cord), so that freeing
-// an object finds the cords that end at it without looking at every outlet there is.
-std::unordered_map<const void *, std::vector<h_outlet *>> &incoming() {
-  static auto *m = new std::unordered_map<const void *, std::vector<h_outlet *>>;
-  return *m;
+// The cords that end at TO (in its host record).
+std::vector<Incoming> &incoming(const void *to) {
+  return object_data(const_cast<void *>(to)).incoming;
 }
 
-void forget_incoming(const void *to, h_outlet *o) {
-  auto it = incoming().find(to);
-  if (it == incoming().end()) return;
-  std::vector<h_outlet *> &from = it->second;
-  auto at = std::find(from.begin(), from.end(), o);
-  if (at != from.end()) from.erase(at);
-  if (from.empty()) incoming().erase(it);
+// The place in O's connections of the cord from O to inlet INLET of TO, or npos.
+size_t find_cord(const h_outlet *o, const void *to, int inlet) {
+  const std::vector<Incoming> &in = incoming(to);
+  if (o->connections.size() - o->gaps <= in.size()) {
+    for (size_t i = 0; i < o->connections.size(); ++i)
+      if (o->connections[i].to == to && o->connections[i].inlet == inlet) return i;
+  } else {
+    for (const Incoming &c : in)
+      if (c.from == o && c.inlet == inlet) return c.at_outlet;
+  }
+  return std::string::npos;
+}
+
+// Takes the cord at PLACE out of TO's incoming list: the last entry takes its place.
+void drop_incoming(const void *to, size_t place) {
+  std::vector<Incoming> &list = incoming(to);
+  if (place + 1 < list.size()) {
+    list[place] = list.back();
+    list[place].from->connections[list[place].at_outlet].at_receiver = place;
+  }
+  list.pop_back();
+}
+
+// Leaves a gap at PLACE in O's connections; once gaps outnumber cords the list is closed
+// up (the cords keep their order) and their receivers learn their new places.
+void drop_connection(h_outlet *o, size_t place) {
+  o->connections[place].to = nullptr;
+  ++o->gaps;
+  if (o->gaps * 2 <= o->connections.size()) return;
+  size_t kept = 0;
+  for (const Connection &c : o->connections) {
+    if (!c.to) continue;
+    incoming(c.to)[c.at_receiver].at_outlet = kept;
+    o->connections[kept++] = c;
+  }
+  o->connections.resize(kept);
+  o->gaps = 0;
+}
+
+// Removes the cord at PLACE in O's connections from both its lists.
+void remove_cord(h_outlet *o, size_t place) {
+  const Connection &c = o->connections[place];
+  drop_incoming(c.to, c.at_receiver);
+  drop_connection(o, place);
 }
 
 // Outlets confirmed live recently, by address, as objects.cpp does for objects: every
@@ -65,27 +108,55 @@ bool is_live_outlet(h_outlet *o) {
   return (o && live_slot(o) == o) || is_live_outlet_slow(o);
 }
 
-// Nested deliveries in progress: a message that reaches a box which sends again on a
-// cord loop would otherwise recurse until the stack runs out.
-constexpr int kMaxDepth = 256;
-int depth = 0;
-bool overflow_reported = false;
-
-struct DepthGuard {
-  DepthGuard() { ++depth; }
-  ~DepthGuard() {
-    if (--depth == 0) overflow_reported = false;
-  }
+// The bounds of delivery, as plain counters: every message checks them.
+struct Bounds {
+  int depth = 0;                         // nested deliveries in progress
+  int events = 0;                        // host::Event objects alive
+  int64_t left = host::kDeliveryBudget;  // deliveries the current event may still make
+  const char *stopped = nullptr;         // why the event's delivery was stopped, or null
 };
+Bounds bounds;
 
-bool too_deep() {
-  if (depth < kMaxDepth) return false;
-  if (!overflow_reported) {
-    std::fputs("boxhost: stack overflow: a cord loop was cut after 256 nested messages\n", stderr);
-    overflow_reported = true;
+const char *const kTooDeep = "stack overflow: a cord loop was cut after 256 nested messages";
+const char *const kTooMany =
+    "too many messages: delivery was stopped after 1000000 messages along cords";
+static_assert(host::kMaxNesting == 256 && host::kDeliveryBudget == 1000000,
+              "the messages above name the bounds");
+
+void start_event() {
+  bounds.left = host::kDeliveryBudget;
+  bounds.stopped = nullptr;
+}
+
+// True when an outlet call may deliver along its cords at all. An outermost call made
+// outside any host::Event is an event of its own.
+bool may_deliver() {
+  if (bounds.depth == 0 && bounds.events == 0) start_event();
+  if (bounds.stopped) [[unlikely]]
+    return false;
+  if (bounds.depth >= host::kMaxNesting) [[unlikely]] {
+    bounds.stopped = kTooDeep;
+    return false;
   }
   return true;
 }
+
+// Takes one delivery from the event's budget; false once delivery has stopped.
+bool spend() {
+  if (bounds.stopped) [[unlikely]]
+    return false;
+  if (bounds.left == 0) [[unlikely]] {
+    bounds.stopped = kTooMany;
+    return false;
+  }
+  --bounds.left;
+  return true;
+}
+
+struct DepthGuard {
+  DepthGuard() { ++bounds.depth; }
+  ~DepthGuard() { --bounds.depth; }
+};
 
 // The object that receives messages for inlet 0 of TO: a box's first inlet.
 void *receiver(h_object *to) {
@@ -129,7 +200,7 @@ void *send(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
   if (!is_live_outlet(o) || !s) return nullptr;
   if (program().outlet && is_box(o->owner)) [[unlikely]]
     program().outlet(reinterpret_cast<h_box *>(o->owner), outlet_index(o), s, ac, av);
-  if (o->connections.empty() || too_deep()) return nullptr;
+  if (o->connections.empty() || !may_deliver()) return nullptr;
   DepthGuard guard;
   // Copy the cords: a receiving box may connect or disconnect while we deliver. A few
   // cords are copied onto the stack, so that a message allocates nothing.
@@ -145,7 +216,9 @@ void *send(h_outlet *o, h_symbol *s, int64_t ac, h_atom *av) {
     cords = many.data();
   }
   for (size_t i = 0; i < n; ++i) {
+    if (!cords[i].to) continue;     // a removed cord
     if (!is_live_outlet(o)) break;  // the sender was freed by a receiver
+    if (!spend()) break;
     deliver(cords[i], s, ac, av);
   }
   return nullptr;
@@ -208,21 +281,20 @@ h_outlet *outlet_next(const h_outlet *o) {
 namespace host::detail {
 
 bool outlet_connect(h_outlet *o, void *to, int inlet) {
-  if (!o || !live_outlets().count(o) || !is_live_object(to) || inlet < 0) return false;
-  for (const Connection &c : o->connections)
-    if (c.to == to && c.inlet == inlet) return false;
-  o->connections.push_back(Connection{static_cast<h_object *>(to), inlet});
-  incoming()[to].push_back(o);
+  if (!o || !to || inlet < 0 || find_cord(o, to, inlet) != std::string::npos) return false;
+  static uint64_t last_serial = 0;
+  std::vector<Incoming> &in = incoming(to);
+  o->connections.push_back(
+      Connection{static_cast<h_object *>(to), inlet, ++last_serial, in.size()});
+  in.push_back(Incoming{o, inlet, o->connections.size() - 1});
   return true;
 }
 
 bool outlet_disconnect(h_outlet *o, void *to, int inlet) {
-  if (!o || !live_outlets().count(o)) return false;
-  const size_t before = o->connections.size();
-  std::erase_if(o->connections,
-                [&](const Connection &c) { return c.to == to && c.inlet == inlet; });
-  if (o->connections.size() == before) return false;
-  forget_incoming(to, o);
+  if (!o || !to) return false;
+  const size_t place = find_cord(o, to, inlet);
+  if (place == std::string::npos) return false;
+  remove_cord(o, place);
   return true;
 }
 
@@ -250,18 +322,18 @@ int outlet_count(void *x) {
 
 void free_outlets(void *x) {
   if (!x) return;
-  // The cords that end at X.
-  if (auto it = incoming().find(x); it != incoming().end()) {
-    for (h_outlet *o : it->second)
-      std::erase_if(o->connections, [x](const Connection &c) { return c.to == x; });
-    incoming().erase(it);
+  // The cords that end at X, the last first (that leaves the others in place).
+  if (static_cast<h_object *>(x)->o_host) {
+    std::vector<Incoming> &in = incoming(x);
+    while (!in.empty()) remove_cord(in.back().from, in.back().at_outlet);
   }
   auto *owner = static_cast<h_object *>(x);
   h_outlet *o = owner->o_outlet;
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
-    for (const Connection &c : o->connections) forget_incoming(c.to, o);
+    for (const Connection &c : o->connections)
+      if (c.to) drop_incoming(c.to, c.at_receiver);
     if (live_slot(o) == o) live_slot(o) = nullptr;
     live_outlets().erase(o);
     delete o;
@@ -270,3 +342,21 @@ void free_outlets(void *x) {
 }
 
 }  // namespace host::detail
+
+// ---- Outside events --------------------------------------------------------------------
+
+namespace host {
+
+Event::Event() {
+  if (bounds.events++ == 0 && bounds.depth == 0) start_event();
+}
+
+Event::~Event() {
+  --bounds.events;
+}
+
+std::string Event::stopped() const {
+  return bounds.stopped ? bounds.stopped : "";
+}
+
+}  // namespace host

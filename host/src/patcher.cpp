@@ -38,28 +38,32 @@ bool is_patcher_handle(const void *p) {
          static_cast<const h_patcher *>(p)->patcher;
 }
 
+uint64_t box_serial(const h_box *box) {
+  const h_boxstate *st = box_state(box);
+  if (!st || !st->patcher) return 0;
+  const Patcher::Impl::Entry *e = st->patcher->entry_of(box);
+  return e ? e->serial : 0;
+}
+
 }  // namespace detail
 
 Patcher::Impl::Entry *Patcher::Impl::entry_of(const h_box *box) {
-  // From the end: the box removed is most often the last one made.
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (it->box == box) return &*it;
-  return nullptr;
+  auto it = names.find(box);
+  return it == names.end() ? nullptr : &*it->second;
 }
 
 void Patcher::Impl::forget(h_box *box) {
   // A box freed without Patcher::remove leaves the patcher here. A box that has left
   // already (the box's own free routine comes back here) is not looked for again.
+  // Its cords go with its outlets (free_outlets).
   if (auto it = names.find(box); it != names.end()) {
-    if (Entry *e = entry_of(box)) {
-      if (e->dict) dictionary_free(e->dict);
-      entries.erase(entries.begin() + (e - entries.data()));
-    }
-    comments.erase(*it->second);
-    ids.erase(*it->second);
+    const auto entry = it->second;
+    if (entry->dict) dictionary_free(entry->dict);
+    comments.erase(entry->id);
+    ids.erase(entry->id);
     names.erase(it);
+    entries.erase(entry);
   }
-  std::erase_if(cords, [box](const Cord &c) { return c.from == box || c.to == box; });
   detail::forget_in_views(box);
 }
 
@@ -102,16 +106,18 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
 
   if (!made) return refuse(name_of(classname) + " could not be created");
   auto *box = static_cast<h_box *>(made);
+  // The box has read what it needs from its dictionary: keeping it would cost more
+  // memory than the box itself.
+  dictionary_free(d);
+  static uint64_t last_serial = 0;
+  const auto entry =
+      impl_->entries.insert(impl_->entries.end(), Impl::Entry{id, box, nullptr, ++last_serial});
+  impl_->ids.emplace(entry->id, entry);
+  impl_->names.emplace(box, entry);
   if (h_boxstate *st = box_state(box)) {
     st->patcher = impl_.get();
     st->classname = classname;
   }
-  // The box has read what it needs from its dictionary: keeping it would cost more
-  // memory than the box itself.
-  dictionary_free(d);
-  impl_->entries.push_back(Impl::Entry{id, box, nullptr});
-  auto [it, added] = impl_->ids.emplace(id, box);
-  impl_->names[box] = &it->first;
   return box;
 }
 
@@ -167,13 +173,15 @@ std::string Patcher::comment(const std::string &id) const {
 }
 
 bool Patcher::remove(const std::string &id) {
-  h_box *box = find(id);
-  if (!box) return false;
-  Impl::Entry *e = impl_->entry_of(box);
-  h_dictionary *d = e ? e->dict : nullptr;
-  if (e) e->dict = nullptr;
+  auto it = impl_->ids.find(id);
+  if (it == impl_->ids.end()) return false;
+  h_box *box = it->second->box;
+  h_dictionary *d = it->second->dict;
+  it->second->dict = nullptr;
   impl_->forget(box);
+  // The box has left the patcher: its free routine need not look for it here again.
   h_boxstate *st = box->b_state;
+  if (st) st->patcher = nullptr;
   object_free(box);
   // A class whose free routine never called jbox_free leaves its state behind.
   detail::release_orphan_state(st);
@@ -182,19 +190,17 @@ bool Patcher::remove(const std::string &id) {
 }
 
 void Patcher::clear() {
-  // Every cord goes, so that removing each box need not look for its own.
-  impl_->cords.clear();
   while (!impl_->entries.empty()) remove(impl_->entries.back().id);
 }
 
 h_box *Patcher::find(const std::string &id) const {
   auto it = impl_->ids.find(id);
-  return it == impl_->ids.end() ? nullptr : it->second;
+  return it == impl_->ids.end() ? nullptr : it->second->box;
 }
 
 const std::string *Patcher::id_of(const h_box *box) const {
-  auto it = impl_->names.find(box);
-  return it == impl_->names.end() ? nullptr : it->second;
+  const Impl::Entry *e = impl_->entry_of(box);
+  return e ? &e->id : nullptr;
 }
 
 std::vector<std::pair<std::string, h_box *>> Patcher::boxes() const {
@@ -215,50 +221,69 @@ std::string cord_text(const Patcher &p, h_box *from, int outlet, h_box *to, int 
 
 }  // namespace
 
-// Checks that both ends are boxes of this patcher with such an outlet and inlet.
-static bool check_cord(Patcher &p, h_box *from, int outlet, h_box *to, int inlet,
-                       std::string &error) {
+// The outlet of a cord from outlet OUTLET of FROM to inlet INLET of TO, when both ends
+// are boxes of this patcher with such an outlet and inlet; null with a message
+// otherwise. A patcher's boxes are live, so their outlets are read without further
+// checks (this is every cord's path, and a large patcher makes many).
+static h_outlet *cord_outlet(Patcher &p, h_box *from, int outlet, h_box *to, int inlet,
+                             std::string &error) {
   const std::string *a = from ? p.id_of(from) : nullptr;
   const std::string *b = to ? p.id_of(to) : nullptr;
   if (!a || !b) {
     error = "no such box in this patcher";
-    return false;
+    return nullptr;
   }
-  if (outlet < 0 || outlet >= box_outlet_count(from)) {
+  h_outlet *o = outlet < 0 ? nullptr : from->b_ob.o_outlet;
+  for (int i = 0; o && i < outlet; ++i) o = o->next;
+  if (!o) {
     error = *a + " has no outlet " + std::to_string(outlet);
-    return false;
+    return nullptr;
   }
-  if (inlet < 0 || inlet >= box_inlet_count(to)) {
+  // A box has one inlet, or none when it set no first inlet (box_inlet_count).
+  if (inlet != 0 || !to->b_firstin) {
     error = *b + " has no inlet " + std::to_string(inlet);
-    return false;
+    return nullptr;
   }
-  return true;
+  return o;
 }
 
 bool Patcher::connect(h_box *from, int outlet, h_box *to, int inlet, std::string &error) {
-  if (!check_cord(*this, from, outlet, to, inlet, error)) return false;
-  if (!detail::outlet_connect(detail::outlet_at(from, outlet), to, inlet)) {
+  h_outlet *o = cord_outlet(*this, from, outlet, to, inlet, error);
+  if (!o) return false;
+  if (!detail::outlet_connect(o, to, inlet)) {
     error = "cord " + cord_text(*this, from, outlet, to, inlet) + " exists";
     return false;
   }
-  impl_->cords.push_back(Cord{from, outlet, to, inlet});
   return true;
 }
 
 bool Patcher::disconnect(h_box *from, int outlet, h_box *to, int inlet, std::string &error) {
-  if (!check_cord(*this, from, outlet, to, inlet, error)) return false;
-  if (!detail::outlet_disconnect(detail::outlet_at(from, outlet), to, inlet)) {
+  h_outlet *o = cord_outlet(*this, from, outlet, to, inlet, error);
+  if (!o) return false;
+  if (!detail::outlet_disconnect(o, to, inlet)) {
     error = "no cord " + cord_text(*this, from, outlet, to, inlet);
     return false;
   }
-  std::erase_if(impl_->cords, [&](const Cord &c) {
-    return c.from == from && c.outlet == outlet && c.to == to && c.inlet == inlet;
-  });
   return true;
 }
 
 std::vector<Patcher::Cord> Patcher::cords() const {
-  return impl_->cords;
+  // The outlets hold the cords; their serial numbers give the order they were made in.
+  std::vector<std::pair<uint64_t, Cord>> found;
+  for (const Impl::Entry &e : impl_->entries) {
+    int index = 0;
+    for (const h_outlet *o = e.box->b_ob.o_outlet; o; o = o->next, ++index)
+      for (const detail::Connection &c : o->connections)
+        if (c.to && impl_->entry_of(reinterpret_cast<const h_box *>(c.to)))
+          found.emplace_back(c.serial,
+                             Cord{e.box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<Cord> out;
+  out.reserve(found.size());
+  for (const auto &f : found) out.push_back(f.second);
+  return out;
 }
 
 View &Patcher::view(int n) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core.hpp"
 
@@ -25,7 +26,7 @@ void init() {
   detail::common();
 }
 
-bool load_plugin(const std::string &path, std::string &error) {
+bool load_plugin(const std::string &path, std::string &error, std::vector<std::string> *warnings) {
   init();
   char real[PATH_MAX];
   if (path.empty() || !realpath(path.c_str(), real)) {
@@ -48,7 +49,12 @@ bool load_plugin(const std::string &path, std::string &error) {
     return false;
   }
   loaded()[real] = handle;
+  detail::PluginLoad load{real, {}};
+  detail::PluginLoad *outer = detail::plugin_load();
+  detail::plugin_load() = &load;
   reinterpret_cast<h_plugin_entry>(entry)(nullptr);
+  detail::plugin_load() = outer;
+  if (warnings) warnings->insert(warnings->end(), load.warnings.begin(), load.warnings.end());
   return true;
 }
 

@@ -1,12 +1,13 @@
 // Presets: the buffer a preset is stored into (bound to "_preset" while boxes add
 // their records), the record calls preset_int and binbuf_vinsert, and storing,
-// recalling and listing the slots of the program's presets.
-#include <algorithm>
+// recalling and listing the slots of the program's presets. A stored record names its
+// box by the box's serial number as well as its address: a box made after the store may
+// be given a freed box's address, and must not receive the freed box's record.
 #include <cstdarg>
 #include <map>
 #include <unordered_set>
 
-#include "core.hpp"
+#include "box_state.hpp"
 
 using namespace host::detail;
 
@@ -22,9 +23,21 @@ std::unordered_set<const void *> &live_binbufs() {
   return *s;
 }
 
-std::map<int, std::vector<host::PresetRecord>> &slots() {
-  static auto *m = new std::map<int, std::vector<host::PresetRecord>>;
+struct StoredRecord {
+  h_box *box;
+  uint64_t serial;            // the box's serial number when the record was stored
+  std::vector<h_atom> items;  // after the box: class name, message, arguments
+};
+
+std::map<int, std::vector<StoredRecord>> &slots() {
+  static auto *m = new std::map<int, std::vector<StoredRecord>>;
   return *m;
+}
+
+// The record's box while it still lives, or null: a box with another serial number at
+// the address is a later box.
+h_box *live_box(const StoredRecord &r) {
+  return box_serial(r.box) == r.serial ? r.box : nullptr;
 }
 
 h_symbol *preset_symbol() {
@@ -93,14 +106,14 @@ void preset_store(Patcher &p, int slot) {
   live_binbufs().erase(&buffer);
   // Keep the records of this patcher's boxes: the first item is the box, then at least
   // the class name and the message.
-  std::vector<PresetRecord> records;
+  std::vector<StoredRecord> records;
   for (const auto &r : buffer.records) {
     if (r.size() < 3 || r[0].a_type != ATOM_OBJ) continue;
     auto *box = static_cast<h_box *>(r[0].a_w.w_obj);
-    const bool ours = std::any_of(boxes.begin(), boxes.end(),
-                                  [box](const auto &entry) { return entry.second == box; });
-    if (!ours) continue;
-    records.push_back(PresetRecord{box, std::vector<h_atom>(r.begin() + 1, r.end())});
+    const Patcher::Impl::Entry *entry = p.impl()->entry_of(box);
+    if (!entry) continue;
+    records.push_back(
+        StoredRecord{box, entry->serial, std::vector<h_atom>(r.begin() + 1, r.end())});
   }
   slots()[slot] = std::move(records);
 }
@@ -111,23 +124,27 @@ bool preset_recall(Patcher &p, int slot, std::string &error) {
     error = "no preset " + std::to_string(slot);
     return false;
   }
-  const std::vector<PresetRecord> records = it->second;  // a recalled box may store again
-  for (const PresetRecord &r : records) {
-    // A box freed since the store, or a record without a message, is skipped.
-    const auto boxes = p.boxes();
-    const bool live = std::any_of(boxes.begin(), boxes.end(),
-                                  [&](const auto &entry) { return entry.second == r.box; });
-    if (!live || r.items.size() < 2 || r.items[1].a_type != ATOM_SYM) continue;
+  const std::vector<StoredRecord> records = it->second;  // a recalled box may store again
+  for (const StoredRecord &r : records) {
+    // A box freed since the store, one of another patcher, or a record without a
+    // message, is skipped.
+    h_box *box = live_box(r);
+    if (!box || !p.impl()->entry_of(box) || r.items.size() < 2 || r.items[1].a_type != ATOM_SYM)
+      continue;
     std::vector<h_atom> args(r.items.begin() + 2, r.items.end());
-    object_method_typed(r.box, r.items[1].a_w.w_sym, static_cast<int64_t>(args.size()),
+    object_method_typed(box, r.items[1].a_w.w_sym, static_cast<int64_t>(args.size()),
                         args.empty() ? nullptr : args.data(), nullptr);
   }
   return true;
 }
 
 std::vector<PresetRecord> preset_records(int slot) {
+  std::vector<PresetRecord> out;
   auto it = slots().find(slot);
-  return it == slots().end() ? std::vector<PresetRecord>() : it->second;
+  if (it == slots().end()) return out;
+  for (const StoredRecord &r : it->second)
+    if (h_box *box = live_box(r)) out.push_back(PresetRecord{box, r.items});
+  return out;
 }
 
 }  // namespace host

@@ -18,12 +18,41 @@ host::ClassEntry *find_entry(h_symbol *name_space, h_symbol *name) {
   return nullptr;
 }
 
+// The file registering now, empty for the host program.
+std::string registering_file() {
+  const PluginLoad *load = plugin_load();
+  return load ? load->file : std::string();
+}
+
+// A plug-in file tried to register NAME, which TAKEN holds: the first one keeps it, and
+// the load tells its caller.
+void note_taken(const host::ClassEntry &taken, h_symbol *name) {
+  PluginLoad *load = plugin_load();
+  if (!load) return;
+  load->warnings.push_back(load->file + ": the class name '" + name->s_name + "' in '" +
+                           taken.name_space->s_name + "' is registered already by " +
+                           (taken.file.empty() ? "the host program" : taken.file) +
+                           "; the first one is kept");
+}
+
 }  // namespace
+
+namespace host::detail {
+
+PluginLoad *&plugin_load() {
+  static PluginLoad *load = nullptr;
+  return load;
+}
+
+}  // namespace host::detail
 
 h_err class_register(h_symbol *name_space, h_class *c) {
   if (!name_space || !c || c->host_object) return H_ERR_INVALID_PTR;
-  if (find_entry(name_space, c->name)) return H_ERR_GENERIC;  // the name is taken
-  entries().push_back(host::ClassEntry{name_space, c->name, c});
+  if (const host::ClassEntry *taken = find_entry(name_space, c->name)) {
+    note_taken(*taken, c->name);
+    return H_ERR_GENERIC;
+  }
+  entries().push_back(host::ClassEntry{name_space, c->name, c, registering_file()});
   c->registered = true;
   const h_common_symbols &cs = common();
   if (name_space == cs.s_box && c->name == cs.s_number)
@@ -35,10 +64,12 @@ h_err class_alias(h_symbol *name_space, h_symbol *name, h_symbol *alias) {
   if (!name_space || !name || !alias) return H_ERR_INVALID_PTR;
   const host::ClassEntry *target = find_entry(name_space, name);
   if (!target) return H_ERR_GENERIC;
-  if (const host::ClassEntry *taken = find_entry(name_space, alias))
-    return taken->cls == target->cls ? H_ERR_NONE : H_ERR_GENERIC;
-  h_class *c = target->cls;
-  entries().push_back(host::ClassEntry{name_space, alias, c});
+  if (const host::ClassEntry *taken = find_entry(name_space, alias)) {
+    if (taken->cls == target->cls) return H_ERR_NONE;
+    note_taken(*taken, alias);
+    return H_ERR_GENERIC;
+  }
+  entries().push_back(host::ClassEntry{name_space, alias, target->cls, registering_file()});
   return H_ERR_NONE;
 }
 

@@ -22,49 +22,46 @@ struct h_graphics {
                                          // (ending in "…" when ellipsized), in order
 };
 
-// Exported like the host's C++ interface, so that tests can draw through it too.
-namespace host __attribute__((visibility("default"))) {
-  namespace render {
+namespace host::render {
 
-  // The default box font.
-  inline constexpr const char *kDefaultFontFamily = "DejaVu Sans";
-  inline constexpr double kDefaultFontSize = 12.0;
+// The default box font.
+inline constexpr const char *kDefaultFontFamily = "DejaVu Sans";
+inline constexpr double kDefaultFontSize = 12.0;
 
-  // A graphics record for a paint into CR at SCALE. CR stays the caller's and must
-  // outlive the record.
-  std::unique_ptr<h_graphics> make_graphics(cairo_t *cr, double scale);
+// A graphics record for a paint into CR at SCALE. CR stays the caller's and must
+// outlive the record.
+std::unique_ptr<h_graphics> make_graphics(cairo_t *cr, double scale);
 
-  // The text the box's layouts drew last in G, or null when none was drawn.
-  const std::string *last_drawn_text(const h_graphics *g);
+// The text the box's layouts drew last in G, or null when none was drawn.
+const std::string *last_drawn_text(const h_graphics *g);
 
-  // Draws a text field's UTF-8 TEXT on one line inside RECT (the box rectangle minus the
-  // text margins): left-aligned, vertically centred, clipped to RECT, in COLOR. With
-  // ELLIPSIS on, a text wider than RECT ends in an ellipsis. FAMILY null or empty means
-  // the default box font; WEIGHT is JFONT_WEIGHT_*, SLANT JFONT_SLANT_*; a SIZE that is
-  // not positive draws nothing. Invalid UTF-8 is drawn with replacement characters.
-  // OPAQUE says the box paints an opaque background (its opaque flag): only then may the
-  // text use subpixel antialiasing while set_subpixel_text is on.
-  void draw_field_text(h_graphics *g, const std::string &text, const char *family, double size,
-                       int64_t weight, int64_t slant, const h_rect &rect, const h_rgba &color,
-                       bool ellipsis, bool opaque = false);
+// Draws a text field's UTF-8 TEXT on one line inside RECT (the box rectangle minus the
+// text margins): left-aligned, vertically centred, clipped to RECT, in COLOR. With
+// ELLIPSIS on, a text wider than RECT ends in an ellipsis. FAMILY null or empty means
+// the default box font; WEIGHT is JFONT_WEIGHT_*, SLANT JFONT_SLANT_*; a SIZE that is
+// not positive draws nothing. Invalid UTF-8 is drawn with replacement characters.
+// OPAQUE says the box paints an opaque background (its opaque flag): only then may the
+// text use subpixel antialiasing while set_subpixel_text is on.
+void draw_field_text(h_graphics *g, const std::string &text, const char *family, double size,
+                     int64_t weight, int64_t slant, const h_rect &rect, const h_rgba &color,
+                     bool ellipsis, bool opaque = false);
 
-  // Draws an editor's TEXT like draw_field_text (never ellipsized) with a 1-pixel cursor
-  // before byte CURSOR (clamped to the text, moved back to a character start). When the
-  // text is wider than RECT it scrolls so that the cursor stays inside RECT.
-  void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, const char *family,
-                        double size, int64_t weight, int64_t slant, const h_rect &rect,
-                        const h_rgba &color, bool opaque = false);
+// Draws an editor's TEXT like draw_field_text (never ellipsized) with a 1-pixel cursor
+// before byte CURSOR (clamped to the text, moved back to a character start). When the
+// text is wider than RECT it scrolls so that the cursor stays inside RECT.
+void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, const char *family,
+                      double size, int64_t weight, int64_t slant, const h_rect &rect,
+                      const h_rgba &color, bool opaque = false);
 
-  // Draws TEXT from the top-left corner of RECT, wrapped at word boundaries (or within a
-  // word that does not fit) to RECT's width, clipped to RECT; recorded in G's drawn texts.
-  void draw_wrapped_text(h_graphics *g, const std::string &text, const char *family, double size,
-                         int64_t weight, int64_t slant, const h_rect &rect, const h_rgba &color);
-  // The height TEXT takes wrapped to WIDTH as draw_wrapped_text draws it.
-  double wrapped_text_height(const std::string &text, const char *family, double size,
-                             int64_t weight, int64_t slant, double width);
-  // The width of TEXT on one line.
-  double text_width(const std::string &text, const char *family, double size, int64_t weight,
-                    int64_t slant);
+// Draws TEXT from the top-left corner of RECT, wrapped at word boundaries (or within a
+// word that does not fit) to RECT's width, clipped to RECT; recorded in G's drawn texts.
+void draw_wrapped_text(h_graphics *g, const std::string &text, const char *family, double size,
+                       int64_t weight, int64_t slant, const h_rect &rect, const h_rgba &color);
+// The height TEXT takes wrapped to WIDTH as draw_wrapped_text draws it.
+double wrapped_text_height(const std::string &text, const char *family, double size, int64_t weight,
+                           int64_t slant, double width);
+// The width of TEXT on one line.
+double text_width(const std::string &text, const char *family, double size, int64_t weight,
+                  int64_t slant);
 
-  }  // namespace render
-}  // namespace )
+}  // namespace host::render

@@ -1,6 +1,7 @@
 // Deferred tasks (qelem): a queue of scheduled tasks that host::service_tasks runs in
 // the order they were set. Setting a scheduled task again keeps its one place; a task
-// set while the queue is being serviced runs at the next service.
+// set while the queue is being serviced runs at the next service. Each task is an outside
+// event of its own (unless an event is in progress already, which it then belongs to).
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -89,7 +90,7 @@ void set_task_wakeup(std::function<void()> wake) {
   q.wake = std::move(wake);
 }
 
-void service_tasks() {
+void service_tasks(const std::function<void(const std::string &why)> &stopped) {
   TaskQueue &q = queue();
   uint64_t limit;
   {
@@ -106,7 +107,9 @@ void service_tasks() {
       e->scheduled = false;
     }
     // Run without the lock: the task may set or free tasks, itself included.
+    Event event;
     e->fn(e->x);
+    if (stopped && !event.stopped().empty()) stopped(event.stopped());
   }
 }
 

@@ -42,18 +42,21 @@ bool settings_chose_float_format(const t_number *x) {
   return x->format == NUMBER_FORMAT_FLOAT;
 }
 
-// A limit saved as a float comes back as that float in an integer box too. The limit
-// setters store a long in an integer box, which would cut a saved 0.5 to 0; but a box
-// keeps a float limit through a switch from float to integer mode, and its saved file must
-// give it back. Clipping is the same either way: an integer box reads the float limit as
-// the long the setter would have stored.
-void restore_float_limit(h_dictionary *d, h_symbol *key, h_atom *limit) {
+// A limit comes back with the type its saved settings give it. The limit setters store a
+// limit in the type of the box's value (a long in an integer box, a float in a float box),
+// but a box keeps a limit's type through a switch of mode, and its saved file must give
+// the limit back as it was: an integer box's float 0.5 would be cut to 0, and a float
+// box's long beyond 2^53 would be rounded. Clipping is the same either way: the box reads
+// a limit of the other type as the setter would have stored it.
+void restore_saved_limit(h_dictionary *d, h_symbol *key, h_atom *limit) {
   int64_t count = 0;
   h_atom *saved = nullptr;
   if (dictionary_getatoms(d, key, &count, &saved) != H_ERR_NONE || count < 1) return;
   // Only a limit the setter took as a number; a refused one stays as the setter left it.
-  if (saved->a_type != ATOM_FLOAT || limit->a_type != ATOM_LONG) return;
-  atom_setfloat(limit, saved->a_w.w_float);
+  if (saved->a_type == ATOM_FLOAT && limit->a_type == ATOM_LONG)
+    atom_setfloat(limit, saved->a_w.w_float);
+  else if (saved->a_type == ATOM_LONG && limit->a_type == ATOM_FLOAT)
+    atom_setlong(limit, saved->a_w.w_long);
 }
 
 }  // namespace
@@ -90,10 +93,8 @@ void *number_new(h_symbol *s, int16_t ac, h_atom *av) {
 
   if (settings_chose_float_format(x)) isfloat = true;
 
-  if (!isfloat) {
-    restore_float_limit(d, number_module.s_minimum, &x->minimum);
-    restore_float_limit(d, number_module.s_maximum, &x->maximum);
-  }
+  restore_saved_limit(d, number_module.s_minimum, &x->minimum);
+  restore_saved_limit(d, number_module.s_maximum, &x->maximum);
 
   if (isfloat) {
     atom_setfloat(&x->value, 0.0);

@@ -21,4 +21,13 @@
 /* The entry point every plug-in exports. */
 typedef void (*h_plugin_entry)(void *r);
 
+HOST_BEGIN_DECLS
+
+/* Defined by each plug-in: the host calls it once, on the main thread, right after it
+ * loads the plug-in file, with R null; it registers the plug-in's classes. Declared
+ * here with HOST_API, so a plug-in built with hidden visibility still exports it. */
+HOST_API void ext_main(void *r);
+
+HOST_END_DECLS
+
 #endif
