@@ -224,6 +224,29 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   rmdir(dir);
 }
 
+// A drag in the inspector or arrow keys held down change an attribute many times: while
+// the changes merge they are one step, which the first undo takes back whole; sealing, or
+// another attribute, starts a new step.
+TEST_F(BoxhostRunner, merging_changes_of_one_attribute_are_one_step_until_sealed) {
+  ASSERT_TRUE(run({"new a number @triscale 1.0"}));
+  h_box *a = runner->patcher().find("a");
+  boxhost::EditHistory &edits = runner->edits();
+  std::string error;
+  const auto drag = [&](double to) {
+    boxhost::EditHistory::Group group(edits, "Change Triangle Scale Factor", true);
+    ASSERT_TRUE(runner->set_attr(a, gensym("triscale"), {host::float_atom(to)}, error)) << error;
+  };
+  for (double v : {1.2, 1.4, 1.6}) drag(v);
+  EXPECT_EQ(edits.depth(), 2u);  // the box, and the drag
+  EXPECT_EQ(edits.undo_label(), "Change Triangle Scale Factor");
+  edits.seal();
+  drag(1.8);
+  EXPECT_EQ(edits.depth(), 3u);
+  ASSERT_TRUE(run({"attr a triangle 0", "undo", "undo", "get a triscale", "undo", "get a triscale",
+                   "redo", "get a triscale"}));
+  EXPECT_EQ(take_out(), "a triscale 1.6\na triscale 1.0\na triscale 1.6\n");
+}
+
 // The note an older file gives a box ("comment") opens as a comment box beside the box,
 // centred on its height, and is saved as one.
 TEST_F(BoxhostRunner, an_older_files_box_comment_opens_as_a_comment_box_beside_the_box) {

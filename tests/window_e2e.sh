@@ -80,8 +80,12 @@ grep -q '^b\.0: int 7$' "$tmp/out" || fail "Tab did not commit 7"
 xdotool type 9; xdotool key Escape; sleep 0.3
 xdotool key Return; sleep 0.3
 if grep -q '^b\.0: int 9$' "$tmp/out"; then fail "Escape did not cancel the edit"; fi
+# (Ctrl+1 places an object box in edit mode; left empty, Return takes it away again, and
+# Ctrl+E goes back to run mode.)
 xdotool key ctrl+1 ctrl+minus ctrl+0; sleep 0.2; xdotool key Return; sleep 0.3
 if grep -Eq '^b\.0: int (1|-)' "$tmp/out"; then fail "a chord was typed into box b"; fi
+xdotool key ctrl+e; sleep 0.2
+xdotool getwindowname "$wid" | grep -q '\[edit\]' && fail "Ctrl+E did not go back to run mode"
 # A click on empty space takes focus away: keys no longer reach b.
 at $((ax + 300)) "$cy"
 xdotool click 1; sleep 0.2

@@ -43,6 +43,13 @@ at $n1x $n1y; xdotool key ctrl+3
 at $n2x $n2y; xdotool key ctrl+3
 at $mx $my; xdotool key ctrl+2; sleep 0.2
 xdotool type --delay 20 "set 42"; xdotool key Return; sleep 0.2
+# Ctrl+1: an object box makes the class typed into it, with its attributes; a name that
+# makes nothing stays as the typed words, and the console says why.
+at 300 120; xdotool key ctrl+1; sleep 0.1
+xdotool type --delay 15 "number @format 3"; xdotool key Return; sleep 0.2
+at 300 170; xdotool key ctrl+1; sleep 0.1
+xdotool type --delay 15 "frob 1"; xdotool key Return
+wait_for "^boxhost: window: frob 1: unknown class 'frob'\$" err
 shot placed
 # Cords: from the message's outlet (its bottom-left corner) to the first box, and from the
 # first box's outlet to the second box.
@@ -95,7 +102,12 @@ read -r win_w win_h < <(size_of "$tmp/inspector.png")
 # "Appearance", whose last row is the Display Format menu, just above the fourth.
 bands() {  # bands SHOT X: "TOP BOTTOM" of each run of heading colour down column X
   convert "$1" -crop "1x$win_h+$2+0" +repage -depth 8 txt:- |
-    awk -F'[ ,:]+' '/#E7E7E8|#E6E6E8|#E7E7E9/ { y = $2; if (y != last + 1) { if (n) print top, last; top = y; n = 1 } last = y }
+    awk -F'[ ,:]+' '
+      /#E7E7E8|#E6E6E8|#E7E7E9/ {
+        y = $2
+        if (y != last + 1) { if (n) print top, last; top = y; n = 1 }
+        last = y
+      }
       END { if (n) print top, last }' | awk '$2 - $1 >= 12'
 }
 col=$((win_w - 200))
@@ -137,8 +149,11 @@ for _ in $(seq 50); do [ "$(grep -c '^saved ' "$tmp/err")" -ge 2 ] && break; sle
 cmp -s "$tmp/first.json" "$tmp/kept.json" || fail "a second save changed the file"
 quit_window
 "$boxhost" --open "$tmp/kept.json" -e "save $tmp/again.json" -e "get message1 text" \
-  -e "get number1 format" > "$tmp/reopened" || fail "the saved patcher does not open"
+  -e "get number1 format" -e "get number3 format" > "$tmp/reopened" ||
+  fail "the saved patcher does not open"
 cmp -s "$tmp/kept.json" "$tmp/again.json" || fail "save, open, save changed the file"
-[ "$(cat "$tmp/reopened")" = "$(printf 'message1 text set 42\nnumber1 format 1')" ] ||
+expected=$(printf 'message1 text set 42\nnumber1 format 1\nnumber3 format 3')
+[ "$(cat "$tmp/reopened")" = "$expected" ] ||
   fail "the saved patcher reads back as: $(cat "$tmp/reopened")"
+grep -q '"class": "uncreated"' "$tmp/kept.json" || fail "the uncreated box was not saved"
 echo "ok"
