@@ -168,11 +168,16 @@ bool Runner::undo(bool forward, std::vector<std::string> &ids, std::string &erro
 
 namespace {
 
-void cmd_undo(Runner &r, const std::vector<Word> &args) {
+// Undoes the last step (FORWARD false) or redoes the last one undone, for COMMAND.
+void replay(Runner &r, const std::vector<Word> &args, bool forward, const char *command) {
   r.need(args, 0, 0);
   std::vector<std::string> ids;
   std::string error;
-  if (!r.undo(false, ids, error)) throw Failure{"undo: " + error};
+  if (!r.undo(forward, ids, error)) throw Failure{std::string(command) + ": " + error};
+}
+
+void cmd_undo(Runner &r, const std::vector<Word> &args) {
+  replay(r, args, false, "undo");
 }
 const CommandRegistration undo_command{
     {"undo", "",
@@ -181,10 +186,7 @@ const CommandRegistration undo_command{
      cmd_undo}};
 
 void cmd_redo(Runner &r, const std::vector<Word> &args) {
-  r.need(args, 0, 0);
-  std::vector<std::string> ids;
-  std::string error;
-  if (!r.undo(true, ids, error)) throw Failure{"redo: " + error};
+  replay(r, args, true, "redo");
 }
 const CommandRegistration redo_command{
     {"redo", "", "Do again the last edit that undo took back.", cmd_redo}};
