@@ -26,6 +26,8 @@ constexpr double kWheelZoom = 1.1;  // zoom factor per notch with Ctrl held
 // A copy of the patcher's background colour for the canvas's own margins.
 constexpr ImU32 kBackground = IM_COL32(237, 237, 235, 255);
 
+}  // namespace
+
 int64_t host_mods(uint16_t m) {
   int64_t mods = 0;
   if (m & KMOD_GUI) mods |= MOD_CMD;
@@ -64,6 +66,8 @@ int32_t next_code_point(const char *&p) {
   return static_cast<int32_t>(cp);
 }
 
+namespace {
+
 // ---- The run tool ---------------------------------------------------------------------
 
 class RunTool : public CanvasTool {
@@ -96,9 +100,10 @@ void RunTool::press(Canvas &c, const PointerEvent &e) {
   if (e.button != SDL_BUTTON_LEFT || pressed(c)) return;
   host::View &view = c.view();
   h_box *box = c.box_at(e.at);
-  // A click gives the box keyboard focus, one on empty space takes it away (and
-  // either ends an edit in another box).
-  if (view.focused() != box) view.focus(box);
+  // A click gives the box keyboard focus, one on empty space or on a box that takes no
+  // keys (a message) takes it away (and either ends an edit in another box).
+  h_box *keys = box && host::box_takes_focus(box) ? box : nullptr;
+  if (view.focused() != keys) view.focus(keys);
   if (!box || !c.patcher().id_of(box)) return;
   const h_rect r = view.rect(box);
   pressed_ = box;
@@ -167,6 +172,23 @@ Canvas::Canvas(Runner &runner, double scale)
 
 Canvas::~Canvas() {
   if (texture_) SDL_DestroyTexture(texture_);
+  for (SDL_Cursor *c : cursors_)
+    if (c) SDL_FreeCursor(c);
+}
+
+void Canvas::set_cursor(int system_cursor) {
+  if (system_cursor < 0 || system_cursor >= SDL_NUM_SYSTEM_CURSORS || system_cursor == cursor_)
+    return;
+  cursor_ = system_cursor;
+  SDL_Cursor *&c = cursors_[system_cursor];
+  if (!c) c = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(system_cursor));
+  if (c) SDL_SetCursor(c);
+}
+
+ImVec2 Canvas::to_window(h_point pt) const {
+  const double k = window_per_patcher();
+  return ImVec2(static_cast<float>(inner_min_.x + (pt.x - origin_.x) * k),
+                static_cast<float>(inner_min_.y + (pt.y - origin_.y) * k));
 }
 
 host::Patcher &Canvas::patcher() {
@@ -180,6 +202,7 @@ host::View &Canvas::view() {
 void Canvas::set_tool(std::unique_ptr<CanvasTool> tool) {
   if (tool_) tool_->cancel(*this);
   tool_ = tool ? std::move(tool) : make_run_tool();
+  set_cursor(SDL_SYSTEM_CURSOR_ARROW);
   dirty_ = true;
 }
 
@@ -283,6 +306,7 @@ bool Canvas::needs_paint() {
 void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
   window_ = window;
   follow_patcher();
+  tool_->tick(*this);
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   if (SDL_GetRendererOutputSize(renderer, &dw, &dh) == 0 && ww > 0 && dw > 0) {
@@ -359,8 +383,9 @@ void Canvas::paint(SDL_Renderer *renderer, int device_w, int device_h) {
     cairo_translate(cr, -origin_.x, -origin_.y);
     host::View::PatcherPaint how;
     if (h_box *focused = view().focused()) how.outlined.push_back(focused);
-    tool_->outlined(*this, how.outlined);
+    tool_->decorate(*this, how);
     view().paint_patcher_into(cr, d, how);
+    tool_->overlay(*this, cr);
     cairo_destroy(cr);
     cairo_surface_flush(frame);
     SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame),
@@ -382,12 +407,26 @@ void Canvas::handle(const SDL_Event &e) {
       if (!tool_->busy() && !under_pointer(e.button.x, e.button.y)) return;
       p.x = e.button.x, p.y = e.button.y, p.button = e.button.button, p.clicks = e.button.clicks;
       p.at = to_patcher(p.x, p.y);
+      // The right button opens a box's menu in either mode.
+      if (p.button == SDL_BUTTON_RIGHT && !tool_->busy() && context_menu) {
+        context_menu(box_at(p.at), p.x, p.y);
+        break;
+      }
       tool_->press(*this, p);
       break;
     case SDL_MOUSEMOTION:
-      if (!tool_->busy()) return;
       p.x = e.motion.x, p.y = e.motion.y;
       p.at = to_patcher(p.x, p.y);
+      pointer_on_ = under_pointer(p.x, p.y);
+      if (pointer_on_) pointer_ = p.at;
+      if (!tool_->busy()) {
+        if (!pointer_on_) {
+          set_cursor(SDL_SYSTEM_CURSOR_ARROW);
+          return;
+        }
+        tool_->hover(*this, p);
+        return;  // the tool asks for a paint when hovering changes what it draws
+      }
       tool_->motion(*this, p, e.motion.xrel, e.motion.yrel);
       break;
     case SDL_MOUSEBUTTONUP:

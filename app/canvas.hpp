@@ -14,6 +14,7 @@
 #include <cairo.h>
 #include <imgui.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,11 +51,26 @@ class CanvasTool {
   // The gesture in progress ends without its release: the window lost the pointer
   // or is closing.
   virtual void cancel(Canvas &) {}
-  // Boxes to draw with an outline besides the focused one (a selection).
-  virtual void outlined(Canvas &, std::vector<h_box *> &) {}
+  // Pointer movement while no gesture is in progress (the tool may change the cursor).
+  virtual void hover(Canvas &, const PointerEvent &) {}
+  // Before each paint: what to draw besides the patcher (the focused box's outline is
+  // in already).
+  virtual void decorate(Canvas &, host::View::PatcherPaint &) {}
+  // After each paint: drawing of its own over the patcher, in patcher pixels.
+  virtual void overlay(Canvas &, cairo_t *) {}
+  // Once a frame, before the canvas is drawn.
+  virtual void tick(Canvas &) {}
   // Whether a gesture is in progress (the pointer belongs to the canvas until it ends).
   virtual bool busy() const { return false; }
 };
+
+// The host's modifier bits (MOD_*) of SDL's KMOD_* bits.
+int64_t host_mods(uint16_t sdl_mods);
+// The host's key code of a key that is not typed text (KEY_RETURN, ...), else 0.
+int32_t host_key(SDL_Keycode key);
+// The next code point of well-formed UTF-8 text (as SDL delivers it), moving P on; 0 at
+// the end.
+int32_t next_code_point(const char *&p);
 
 // The run tool: boxes take the mouse (press, drag with drag-delta, release) and the
 // keys of the box with keyboard focus, as the `mouse`, `focus` and `key` commands do.
@@ -85,6 +101,9 @@ class Canvas {
 
   // Pointer and key events from SDL that the window routes here.
   void handle(const SDL_Event &e);
+  // Called on a right-button press with the box under the pointer (or null) and the
+  // pointer's window coordinates.
+  std::function<void(h_box *box, int x, int y)> context_menu;
   // Whether window coordinates (X, Y) are on the canvas (not under a menu or popup).
   bool under_pointer(int x, int y) const;
 
@@ -109,6 +128,14 @@ class Canvas {
   // The extent of the patcher at 100% zoom, in window coordinates: the canvas size that
   // shows all of it.
   ImVec2 content_size();
+  // Where the pointer was last seen over the canvas (patcher pixels), if it is there.
+  const h_point *pointer() const { return pointer_on_ ? &pointer_ : nullptr; }
+  // The patcher point at the top-left corner of what the canvas shows.
+  h_point visible_origin() const { return origin_; }
+  // Window coordinates of patcher point PT.
+  ImVec2 to_window(h_point pt) const;
+  // The pointer's shape over the canvas (SDL_SYSTEM_CURSOR_*), until set again.
+  void set_cursor(int system_cursor);
 
  private:
   void paint(SDL_Renderer *renderer, int device_w, int device_h);
@@ -128,6 +155,11 @@ class Canvas {
   ImVec2 inner_min_ = {0, 0}, inner_max_ = {0, 0};
   ImVec2 asked_scroll_ = {-1, -1};
   bool hovered_ = false;
+
+  h_point pointer_ = {0, 0};
+  bool pointer_on_ = false;
+  int cursor_ = SDL_SYSTEM_CURSOR_ARROW;
+  SDL_Cursor *cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
 
   SDL_Texture *texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;

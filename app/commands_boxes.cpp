@@ -44,8 +44,7 @@ void cmd_attr(Runner &r, const std::vector<Word> &args) {
   r.attr_arg(box, args[1]);
   std::vector<h_atom> atoms = read_atoms(args, 2);
   std::string error;
-  if (!host::set_attribute(box, gensym(args[1].text.c_str()), static_cast<int64_t>(atoms.size()),
-                           atoms.data(), error)) {
+  if (!r.set_attr(box, gensym(args[1].text.c_str()), atoms, error)) {
     throw Failure{r.box_id(box) + ": " + error};
   }
 }

@@ -12,10 +12,6 @@ namespace boxhost {
 
 namespace {
 
-bool is_key_word(const Word &word) {
-  return !word.quoted && word.text.size() > 1 && word.text[0] == '@';
-}
-
 // Checks that ID can name a new box of the patcher.
 void check_new_id(host::Patcher &patcher, const Word &word) {
   std::string error;
@@ -51,30 +47,11 @@ Cord cord_args(const Runner &r, const std::vector<Word> &args, const char *comma
 void cmd_new(Runner &r, const std::vector<Word> &args) {
   r.need(args, 2, SIZE_MAX);
   check_new_id(r.patcher(), args[0]);
-  h_symbol *classname = gensym(args[1].text.c_str());
-  r.class_arg(args[1]);
-  std::vector<std::pair<h_symbol *, std::vector<h_atom>>> entries;
-  for (size_t i = 2; i < args.size();) {
-    if (!is_key_word(args[i])) {
-      throw Failure{"new: expected @NAME, got " + format_symbol(args[i].text)};
-    }
-    h_symbol *key = gensym(args[i].text.c_str() + 1);
-    std::vector<h_atom> atoms;
-    for (++i; i < args.size() && !is_key_word(args[i]); ++i)
-      atoms.push_back(host::word_atom(args[i]));
-    entries.emplace_back(key, std::move(atoms));
-  }
-  h_dictionary *d = dictionary_new();
-  for (const auto &[key, atoms] : entries) {
-    dictionary_appendatoms(d, key, static_cast<int64_t>(atoms.size()), atoms.data());
-  }
   std::string error;
-  h_box *box = r.patcher().create(args[0].text, classname, d, error);
-  if (!box) throw Failure{error};
-  const bool placed = std::any_of(entries.begin(), entries.end(), [](const auto &entry) {
-    return entry.first == common_symbols_gettable()->s_patching_rect;
-  });
-  if (!placed) place_new_box(r.patcher(), box);
+  if (!r.create_box(args[0].text, std::vector<Word>(args.begin() + 1, args.end()), error)) {
+    if (error.rfind("expected @NAME", 0) == 0) error = "new: " + error;
+    throw Failure{error};
+  }
 }
 const CommandRegistration new_command{{"new", "ID CLASS [@NAME ATOM ...] ...",
                                        "Create a box under the class name CLASS, each @NAME with "
@@ -91,6 +68,7 @@ void cmd_legacy(Runner &r, const std::vector<Word> &args) {
                                  static_cast<int64_t>(atoms.size()), atoms.data(), error)) {
     throw Failure{error};
   }
+  r.edits().added_boxes({args[0].text}, "New Box");
 }
 const CommandRegistration legacy_command{
     {"legacy", "ID CLASS ATOM ...",
@@ -125,8 +103,8 @@ const CommandRegistration stdargs_command{
 
 void cmd_free(Runner &r, const std::vector<Word> &args) {
   r.need(args, 1, 1);
-  r.watch(r.box_arg(args[0]), false);
-  r.patcher().remove(args[0].text);
+  r.box_arg(args[0]);
+  r.remove_boxes({args[0].text}, "Delete");
 }
 const CommandRegistration free_command{
     {"free", "ID", "Delete the box and its patch cords.", cmd_free}};
@@ -134,7 +112,7 @@ const CommandRegistration free_command{
 void cmd_connect(Runner &r, const std::vector<Word> &args) {
   const Cord c = cord_args(r, args, "connect");
   std::string error;
-  if (!r.patcher().connect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!r.connect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 const CommandRegistration connect_command{
     {"connect", "ID OUTLET ID2 [INLET]",
@@ -144,7 +122,7 @@ const CommandRegistration connect_command{
 void cmd_disconnect(Runner &r, const std::vector<Word> &args) {
   const Cord c = cord_args(r, args, "disconnect");
   std::string error;
-  if (!r.patcher().disconnect(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!r.disconnect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 const CommandRegistration disconnect_command{
     {"disconnect", "ID OUTLET ID2 [INLET]", "Remove a patch cord.", cmd_disconnect}};
@@ -167,7 +145,10 @@ const CommandRegistration save_command{
 
 void cmd_clear(Runner &r, const std::vector<Word> &args) {
   r.need(args, 0, 0);
-  r.clear();
+  std::vector<std::string> ids;
+  for (const auto &[id, box] : r.patcher().boxes()) ids.push_back(id);
+  r.remove_boxes(ids, "Clear");
+  r.clear();  // what a file could not keep goes all the same
 }
 const CommandRegistration clear_command{
     {"clear", "", "Delete every box of the patcher.", cmd_clear}};

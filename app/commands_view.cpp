@@ -137,7 +137,14 @@ void cmd_rect(Runner &r, const std::vector<Word> &args) {
   h_box *box = r.box_arg(args[0]);
   h_rect proposed = {r.number_arg(args[1], "X"), r.number_arg(args[2], "Y"),
                      r.number_arg(args[3], "W"), r.number_arg(args[4], "H")};
+  // In the patching view the rectangle is the box's patching_rect: an edit of the patcher.
+  std::vector<h_atom> before;
+  std::string error;
+  const bool patching = r.patcher().current_view().number() == 1;
+  h_symbol *rect_name = common_symbols_gettable()->s_patching_rect;
+  if (patching) host::get_attribute(box, rect_name, before, error);
   h_rect kept = r.patcher().current_view().propose_rect(box, proposed);
+  if (patching) r.record_attr(box, rect_name, std::move(before), "Move or Resize");
   r.print(r.box_id(box) + " rect " + rect_words(kept));
 }
 const CommandRegistration rect_command{

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -197,30 +198,91 @@ void check_patcher(const Json &root, std::vector<BoxPlan> &boxes, std::vector<Co
   }
 }
 
+// Whether ID is taken in INTO or by a box of the file still to be made.
+bool id_taken(const std::string &id, const host::Patcher &into,
+              const std::set<std::string> &planned) {
+  return into.find(id) || planned.count(id);
+}
+
+// A value of the file for attribute KEY of class CLS as the box must get it: a symbol
+// written in no language (the English "<none>") that stands for the attribute's
+// translated default ("<keine>") is that default again.
+void translate_defaults(h_class *cls, const std::string &key, std::vector<h_atom> &atoms) {
+  if (atoms.size() != 1 || atoms[0].a_type != ATOM_SYM || !cls) return;
+  h_attr *attr = class_attr_get(cls, gensym(key.c_str()));
+  const std::vector<h_atom> *fallback =
+      attr ? host::attr_meta(attr, common_symbols_gettable()->s_default) : nullptr;
+  if (!fallback || fallback->size() != 1 || fallback->front().a_type != ATOM_SYM) return;
+  h_symbol *translated = fallback->front().a_w.w_sym;
+  if (translated != atoms[0].a_w.w_sym &&
+      host::untranslated(translated) == atoms[0].a_w.w_sym->s_name)
+    atoms[0].a_w.w_sym = translated;
+}
+
+// The comment box that an older file's note beside the box at R becomes.
+h_box *make_comment_box(host::Patcher &into, const std::string &id, const h_rect &r,
+                        const std::string &text, std::string &error) {
+  h_dictionary *d = dictionary_new();
+  h_atom words = host::sym_atom(text.c_str());
+  dictionary_appendatoms(d, gensym("text"), 1, &words);
+  h_box *box = into.create(id, gensym("comment"), d, error);
+  if (!box) return nullptr;
+  // Where the note was drawn: beside the box, centred on its height.
+  host::View &view = into.view(1);
+  const h_rect c = view.rect(box);
+  h_atom rect[4] = {host::float_atom(r.x + r.width + 8),
+                    host::float_atom(r.y + std::round((r.height - c.height) / 2)),
+                    host::float_atom(c.width), host::float_atom(c.height)};
+  host::set_attribute(box, common_symbols_gettable()->s_patching_rect, 4, rect, error);
+  return box;
+}
+
+// Makes the planned boxes and cords in INTO under the ids of IDS (file id -> id in
+// INTO), moved by DX, DY; each made box's id is appended to MADE.
 void build_patcher(const std::vector<BoxPlan> &boxes, const std::vector<CordPlan> &cords,
-                   host::Patcher &into) {
+                   const std::map<std::string, std::string> &ids, double dx, double dy,
+                   host::Patcher &into, std::vector<std::string> &made) {
   std::string error;
+  h_symbol *rect_key = common_symbols_gettable()->s_patching_rect;
+  std::set<std::string> planned;
+  for (const auto &[from, to] : ids) planned.insert(to);
   for (const BoxPlan &plan : boxes) {
+    const std::string &id = ids.at(plan.id);
     h_symbol *classname = gensym(plan.classname.c_str());
+    h_class *cls = class_findbyname(common_symbols_gettable()->s_box, classname);
     h_box *box = nullptr;
     if (plan.legacy) {
       std::vector<h_atom> arguments = plan.arguments;
-      box = into.create_legacy(plan.id, classname, static_cast<int64_t>(arguments.size()),
+      box = into.create_legacy(id, classname, static_cast<int64_t>(arguments.size()),
                                arguments.data(), error);
     } else {
       h_dictionary *d = dictionary_new();
-      for (const auto &[key, atoms] : plan.attributes) {
+      for (const auto &[key, value] : plan.attributes) {
+        std::vector<h_atom> atoms = value;
+        translate_defaults(cls, key, atoms);
+        if (key == rect_key->s_name && atoms.size() >= 2 && (dx != 0 || dy != 0)) {
+          atoms[0] = host::float_atom(atom_getfloat(&atoms[0]) + dx);
+          atoms[1] = host::float_atom(atom_getfloat(&atoms[1]) + dy);
+        }
         dictionary_appendatoms(d, gensym(key.c_str()), static_cast<int64_t>(atoms.size()),
                                atoms.data());
       }
-      box = into.create(plan.id, classname, d, error);
+      box = into.create(id, classname, d, error);
     }
     if (!box) throw Fault{"box " + in_quotes(plan.id) + ": " + error};
-    if (!plan.comment.empty()) into.set_comment(plan.id, plan.comment);
+    made.push_back(id);
+    if (plan.comment.empty()) continue;
+    std::string comment_id = "comment1";
+    for (int n = 2; id_taken(comment_id, into, planned); ++n)
+      comment_id = "comment" + std::to_string(n);
+    if (!make_comment_box(into, comment_id, into.view(1).rect(box), plan.comment, error))
+      throw Fault{"box " + in_quotes(plan.id) + ": its comment: " + error};
+    made.push_back(comment_id);
   }
   for (size_t i = 0; i < cords.size(); ++i) {
     const CordPlan &c = cords[i];
-    if (!into.connect(into.find(c.from), c.outlet, into.find(c.to), c.inlet, error)) {
+    if (!into.connect(into.find(ids.at(c.from)), c.outlet, into.find(ids.at(c.to)), c.inlet,
+                      error)) {
       throw Fault{"line " + std::to_string(i + 1) + ": " + error};
     }
   }
@@ -245,7 +307,10 @@ std::string readable_id(const std::string &id) {
 }
 
 // JSON text of one atom of box ID's attribute NAME; a Fault for what a file cannot keep.
-std::string atom_json(const h_atom &atom, const std::string &id, const char *name) {
+// A symbol that is the attribute's translated default (NEUTRAL) is written as the text it
+// was translated from, so that a file is the same in every language.
+std::string atom_json(const h_atom &atom, const std::string &id, const char *name,
+                      h_symbol *neutral) {
   auto where = [&] { return "box " + readable_id(id) + ": attribute " + in_quotes(name); };
   std::string text;
   switch (atom.a_type) {
@@ -256,6 +321,7 @@ std::string atom_json(const h_atom &atom, const std::string &id, const char *nam
       return std::string("{\"") + kNonFiniteKey + "\": \"" + non_finite_text(atom.a_w.w_float) +
              "\"}";
     case ATOM_SYM:
+      if (neutral && atom_getsym(&atom) == neutral) return Json(host::untranslated(neutral)).dump();
       if (!json_string(atom_getsym(&atom)->s_name, text))
         throw Fault{where() + " holds text that is not valid UTF-8"};
       return text;
@@ -285,13 +351,34 @@ h_symbol *saved_class(h_box *box) {
   return host::box_classname(box);
 }
 
-// The JSON text of the patcher; a Fault for what a file cannot keep.
-std::string patcher_text(host::Patcher &patcher) {
+// A saved attribute as the writer needs it: its name, the name as a JSON key, and its
+// default when that is a translated symbol (written in no language).
+struct SavedAttr {
+  h_symbol *name;
+  std::string key;
+  h_symbol *neutral;
+};
+
+h_symbol *translated_default(const host::AttrInfo &info) {
+  const std::vector<h_atom> *fallback =
+      host::attr_meta(info.attr, common_symbols_gettable()->s_default);
+  if (!fallback || fallback->size() != 1 || fallback->front().a_type != ATOM_SYM) return nullptr;
+  h_symbol *s = fallback->front().a_w.w_sym;
+  return host::untranslated(s) != s->s_name ? s : nullptr;
+}
+
+// The JSON text of the patcher's boxes (only those of ONLY when given, and the cords
+// among them); a Fault for what a file cannot keep.
+std::string patcher_text(host::Patcher &patcher, const std::vector<std::string> *only) {
   std::ostringstream out;
   std::string error, text;
   auto boxes = patcher.boxes();
+  if (only) {
+    const std::set<std::string> wanted(only->begin(), only->end());
+    std::erase_if(boxes, [&](const auto &entry) { return !wanted.count(entry.first); });
+  }
   // Each class's saved attributes with their names as JSON keys, made once per class.
-  std::map<h_class *, std::vector<std::pair<h_symbol *, std::string>>> saved;
+  std::map<h_class *, std::vector<SavedAttr>> saved;
   out << "{\n  \"boxes\": [";
   for (size_t b = 0; b < boxes.size(); ++b) {
     const auto &[id, box] = boxes[b];
@@ -307,22 +394,22 @@ std::string patcher_text(host::Patcher &patcher) {
     h_class *cls = host::box_class(box);
     auto found = saved.find(cls);
     if (found == saved.end()) {
-      std::vector<std::pair<h_symbol *, std::string>> names;
+      std::vector<SavedAttr> names;
       for (const host::AttrInfo &info : host::class_attributes(cls)) {
         if (!is_saved(info)) continue;
         if (!json_string(info.name->s_name, text))
           throw Fault{where() + ": an attribute name is not valid UTF-8"};
-        names.emplace_back(info.name, text);
+        names.push_back(SavedAttr{info.name, text, translated_default(info)});
       }
       found = saved.emplace(cls, std::move(names)).first;
     }
-    for (const auto &[name, key] : found->second) {
+    for (const SavedAttr &attr : found->second) {
       std::vector<h_atom> atoms;
-      if (!host::get_attribute(box, name, atoms, error)) throw Fault{where() + ": " + error};
-      out << (first ? "\n" : ",\n") << "        " << key << ": [";
+      if (!host::get_attribute(box, attr.name, atoms, error)) throw Fault{where() + ": " + error};
+      out << (first ? "\n" : ",\n") << "        " << attr.key << ": [";
       first = false;
       for (size_t i = 0; i < atoms.size(); ++i)
-        out << (i ? ", " : "") << atom_json(atoms[i], id, name->s_name);
+        out << (i ? ", " : "") << atom_json(atoms[i], id, attr.name->s_name, attr.neutral);
       out << "]";
     }
     out << (first ? "}" : "\n      }");
@@ -335,6 +422,11 @@ std::string patcher_text(host::Patcher &patcher) {
   }
   out << (boxes.empty() ? "],\n" : "\n  ],\n") << "  \"lines\": [";
   auto cords = patcher.cords();
+  if (only) {
+    std::set<h_box *> kept;
+    for (const auto &entry : boxes) kept.insert(entry.second);
+    std::erase_if(cords, [&](const auto &c) { return !kept.count(c.from) || !kept.count(c.to); });
+  }
   for (size_t i = 0; i < cords.size(); ++i) {
     const host::Patcher::Cord &c = cords[i];
     const std::string *from = patcher.id_of(c.from), *to = patcher.id_of(c.to);
@@ -373,15 +465,53 @@ bool check_box_id(const std::string &id, std::string &error) {
 
 bool load_patcher(const std::string &text, const std::string &name, host::Patcher &into,
                   std::string &error) {
+  std::vector<std::string> made;
+  AddOptions options;
+  options.keep_ids = true;
+  return add_patcher(text, name, into, options, made, error);
+}
+
+std::string fresh_box_id(const host::Patcher &patcher, const std::string &base,
+                         const std::set<std::string> &also_taken) {
+  // The base of "number12" is "number": a copy of a copy is numbered like the rest.
+  std::string stem = base;
+  while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
+  std::string error;
+  if (stem.empty() || !check_box_id(stem + "1", error)) stem = "box";
+  for (uint64_t n = 1;; ++n) {
+    std::string id = stem + std::to_string(n);
+    if (!patcher.find(id) && !also_taken.count(id)) return id;
+  }
+}
+
+bool add_patcher(const std::string &text, const std::string &name, host::Patcher &into,
+                 const AddOptions &options, std::vector<std::string> &made, std::string &error) {
   Json root;
   if (!parse_json_strictly(text, name, root, error)) return false;
   std::vector<BoxPlan> boxes;
   std::vector<CordPlan> cords;
+  made.clear();
   try {
     check_patcher(root, boxes, cords);
-    build_patcher(boxes, cords, into);
+    // Each box's id in INTO: its own, or for a box whose id is taken a fresh one.
+    std::map<std::string, std::string> ids;
+    std::set<std::string> given;
+    for (const BoxPlan &plan : boxes) {
+      std::string id = plan.id;
+      if (into.find(id) || given.count(id)) {
+        if (options.keep_ids) throw Fault{"box " + in_quotes(id) + " exists"};
+        id = fresh_box_id(into, id, given);
+      }
+      given.insert(id);
+      ids[plan.id] = id;
+    }
+    if (!options.cords) cords.clear();
+    build_patcher(boxes, cords, ids, options.dx, options.dy, into, made);
   } catch (const Fault &fault) {
     error = name + ": " + fault.message;
+    // Nothing of a refused file stays.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) into.remove(*it);
+    made.clear();
     return false;
   }
   return true;
@@ -457,9 +587,10 @@ bool read_patcher_file(const std::string &path, host::Patcher &into, std::string
 
 // ---- writing files -------------------------------------------------------------------
 
-bool patcher_json(host::Patcher &patcher, std::string &text, std::string &error) {
+bool patcher_json(host::Patcher &patcher, std::string &text, std::string &error,
+                  const std::vector<std::string> *only) {
   try {
-    text = patcher_text(patcher);
+    text = patcher_text(patcher, only);
     return true;
   } catch (const Fault &fault) {
     error = fault.message;

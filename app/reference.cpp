@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "atom_text.hpp"
+#include "attr_meta.hpp"
 
 namespace boxhost {
 
@@ -29,23 +30,6 @@ std::string cell(const std::string &text) {
 
 std::string code(const std::string &text) {
   return text.empty() ? "" : "`" + text + "`";
-}
-
-const std::vector<h_atom> *meta_of(const host::AttrInfo &info, const char *name) {
-  return host::attr_meta(info.attr, gensym(name));
-}
-
-bool meta_on(const host::AttrInfo &info, const char *name) {
-  const std::vector<h_atom> *value = meta_of(info, name);
-  return value && !value->empty() && atom_getlong(&value->front()) != 0;
-}
-
-// The text of a meta-attribute that holds one symbol (a label, a category).
-std::string meta_text(const host::AttrInfo &info, const char *name) {
-  const std::vector<h_atom> *value = meta_of(info, name);
-  if (!value || value->empty()) return "";
-  if (value->front().a_type == ATOM_SYM) return atom_getsym(&value->front())->s_name;
-  return format_atoms(*value);
 }
 
 // A range end as people write it: 2 rather than 2.0.

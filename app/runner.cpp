@@ -51,6 +51,7 @@ const Command *find_command(std::string_view name) {
 
 Runner::Runner(std::ostream &out, std::ostream &err)
     : out_(out), err_(err), patcher_(std::make_unique<host::Patcher>()) {
+  host::register_host_classes();
   install_listener();
 }
 
@@ -192,6 +193,7 @@ bool Runner::open_file(const std::string &path, std::string &error) {
   watched_.clear();
   patcher_.swap(fresh);
   patcher_path_ = path;
+  edits_.clear();  // another patcher, another history
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "atom_text.hpp"
+#include "edit_history.hpp"
 #include "host/embed.hpp"
 
 namespace boxhost {
@@ -108,6 +109,32 @@ class Runner {
   // Empties the patcher and forgets every watched box.
   void clear();
 
+  // ---- Edits of the patcher, each recorded in its edit history (edits.cpp) ----------
+  EditHistory &edits() { return edits_; }
+  // Creates box ID from WORDS, a class name and @NAME ATOM ... as `new` takes them: with
+  // its top-left corner AT, else placed below the last box unless the words give a
+  // patching_rect. Null with a message.
+  h_box *create_box(const std::string &id, const std::vector<Word> &words, std::string &error,
+                    const h_point *at = nullptr);
+  // Removes the boxes (those that exist) with their cords, as one step named LABEL.
+  void remove_boxes(const std::vector<std::string> &ids, const std::string &label);
+  bool connect_cord(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
+  bool disconnect_cord(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
+  // Sets an attribute as `attr` does (see EditHistory::changed_attr for MERGE).
+  bool set_attr(h_box *box, h_symbol *name, const std::vector<h_atom> &atoms, std::string &error,
+                bool merge = false);
+  // Records a change of NAME made some other way: BEFORE is its value before.
+  void record_attr(h_box *box, h_symbol *name, std::vector<h_atom> before, const std::string &label,
+                   bool merge = false);
+  // The attribute's label for the history ("Display Format"), else its name.
+  std::string attr_label(h_box *box, h_symbol *name) const;
+  // Adds the boxes of patcher file TEXT moved by DX, DY, with fresh ids where theirs are
+  // taken (a paste): one step. MADE gets the new ids.
+  bool add_boxes(const std::string &text, double dx, double dy, std::vector<std::string> &made,
+                 const std::string &label, std::string &error);
+  // Undoes (FORWARD false) or redoes the last step; IDS gets the boxes it touched.
+  bool undo(bool forward, std::vector<std::string> &ids, std::string &error);
+
  private:
   void install_listener();
   bool run_command(std::string_view line);
@@ -115,6 +142,7 @@ class Runner {
   std::ostream &out_;
   std::ostream &err_;
   std::unique_ptr<host::Patcher> patcher_;
+  EditHistory edits_;  // of patcher_
   // A patcher being built by open_file, whose boxes the listener names too.
   host::Patcher *building_ = nullptr;
   std::set<h_box *> watched_;

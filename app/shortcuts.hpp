@@ -15,8 +15,23 @@ enum class Action {
   kSave,
   kSaveAs,
   kQuit,
+  kUndo,
+  kRedo,
+  kCut,
+  kCopy,
+  kPaste,
+  kDuplicate,
+  kSelectAll,
+  kDelete,
+  kToggleEdit,
+  kPlaceObject,
+  kPlaceMessage,
+  kPlaceNumber,
+  kPlaceFloat,
+  kPlaceComment,
   kToggleConsole,
   kClearConsole,
+  kToggleInspector,
   kZoomIn,
   kZoomOut,
   kZoomReset,
@@ -25,11 +40,13 @@ enum class Action {
 
 struct Shortcut {
   Action action;
-  const char *menu;   // the menu it sits in: "File", "View", "Window", "Help"
+  const char *menu;   // the menu it sits in: "File", "Edit", "Put", "View", "Window", "Help"
   const char *label;  // its menu item
   const char *keys;   // as shown: "Ctrl+Shift+S"
 };
 
+// The menus in the order of the menu bar.
+const std::vector<const char *> &menus();
 // Every window command in menu order, each with its keys (empty when it has none).
 const std::vector<Shortcut> &shortcuts();
 const Shortcut &shortcut(Action action);

@@ -24,7 +24,10 @@
 #include "canvas.hpp"
 #include "completion.hpp"
 #include "console.hpp"
+#include "edit_tool.hpp"
+#include "file_dialog.hpp"
 #include "history.hpp"
+#include "inspector.hpp"
 #include "repl.hpp"
 #include "runner.hpp"
 #include "shortcuts.hpp"
@@ -42,6 +45,8 @@ constexpr float kConsoleHeight = 190;  // the console panel's first height
 constexpr float kSplitter = 5;         // the bar between canvas and console
 constexpr float kMinCanvas = 60;
 constexpr float kMinConsole = 80;
+constexpr float kInspectorWidth = 360;  // the inspector's first width
+constexpr float kMinInspector = 220;
 constexpr int kMinWidth = 480, kMinHeight = 320;  // the smallest first window
 
 // The device scale asked for: the options', else $BOXHOST_WINDOW_SCALE, else 0 (the
@@ -121,6 +126,7 @@ std::string font_file(const char *family) {
 struct Fonts {
   ImFont *ui = nullptr;
   ImFont *mono = nullptr;
+  ImFont *bold = nullptr;  // headings
 };
 
 Fonts load_fonts(double device_scale, double display) {
@@ -142,12 +148,14 @@ Fonts load_fonts(double device_scale, double display) {
   };
   fonts.ui = add("DejaVu Sans", kUiFontSize);
   fonts.mono = add("DejaVu Sans Mono", kMonoFontSize);
+  fonts.bold = add("DejaVu Sans:bold", kUiFontSize);
   if (!fonts.ui) {
     ImFontConfig config;
     config.SizePixels = static_cast<float>(13 * device_scale);
     fonts.ui = io.Fonts->AddFontDefault(&config);
   }
   if (!fonts.mono) fonts.mono = fonts.ui;
+  if (!fonts.bold) fonts.bold = fonts.ui;
   // Glyphs are made for device pixels; layout is in window coordinates.
   io.FontGlobalScale = static_cast<float>(1 / display);
   return fonts;
@@ -260,16 +268,24 @@ class Window {
   void menu_bar();
   void save_as_dialog();
   void shortcuts_window();
-  void console_panel(float height);
+  void console_panel(ImVec2 size);
+  void inspector_panel(ImVec2 size);
+  void make_room_for_inspector();
+  void context_menu();
   void update_title();
 
   void perform(Action action);
+  bool enabled(Action action);
+  void set_edit_mode(bool on);
+  void follow_patcher();
   void save();
   void save_to(const std::string &path);
   void run_typed(const std::string &line);
   void note(const std::string &text, bool error = false);
+  void report(const std::string &message);
 
   void route(const SDL_Event &e);
+  void to_canvas(const SDL_Event &e);
 
   Runner &runner_;
   std::ostream &log_;
@@ -289,9 +305,19 @@ class Window {
 
   bool console_shown_ = true;
   float console_height_ = kConsoleHeight;
+  bool inspector_shown_ = false;
+  float inspector_width_ = kInspectorWidth;
+  Inspector inspector_;
   bool shortcuts_shown_ = false;
-  bool open_save_as_ = false;
-  std::string save_as_path_;
+  FileDialog save_as_;
+  // Edit mode: the canvas's tool is the edit tool, which works on the selection.
+  bool edit_mode_ = false;
+  EditTool *edit_tool_ = nullptr;  // the canvas's tool while in edit mode
+  Selection selection_;
+  host::Patcher *patcher_ = nullptr;  // the patcher the mode was chosen for
+  // The box whose menu the right button opened (empty: the canvas's own menu).
+  bool open_context_ = false;
+  std::string context_box_;
   std::string title_;
   int64_t console_lines_ = 0;
   bool commands_ok_ = true;
@@ -332,7 +358,14 @@ bool Window::open() {
   renderer_backend_ = true;
 
   canvas_ = std::make_unique<Canvas>(runner_, scale_);
+  canvas_->context_menu = [this](h_box *box, int, int) {
+    const std::string *id = box ? runner_.patcher().id_of(box) : nullptr;
+    context_box_ = id ? *id : std::string();
+    open_context_ = true;
+  };
+  follow_patcher();
   console_height_ = kConsoleHeight * ui_scale;
+  inspector_width_ = kInspectorWidth * ui_scale;
   place(ui_scale);
   update_title();
   SDL_ShowWindow(window_);
@@ -343,7 +376,10 @@ bool Window::open() {
 // The first size shows the whole patcher as `png` draws it, with the menu bar and the
 // console, but never more than the display's usable area, in which it is centred.
 void Window::place(float ui_scale) {
-  const ImVec2 content = canvas_->content_size();
+  ImVec2 content = canvas_->content_size();
+  // An empty patcher is there to be built: it gets room for it.
+  if (runner_.patcher().boxes().empty())
+    content = ImVec2(std::max(content.x, 640 * ui_scale), std::max(content.y, 360 * ui_scale));
   const ImGuiStyle &style = ImGui::GetStyle();
   const float menu_h = kUiFontSize * ui_scale + 2 * style.FramePadding.y;
   const float console_h = console_shown_ ? console_height_ + kSplitter * ui_scale : 0;
@@ -375,6 +411,27 @@ void Window::place(float ui_scale) {
                            static_cast<int>(200 * ui_scale));
 }
 
+// The inspector opens beside the canvas: the window grows by its width as far as the
+// display allows, so that the canvas keeps what it showed.
+void Window::make_room_for_inspector() {
+  int w = 0, h = 0, x = 0, y = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_Rect usable{0, 0, 0, 0};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+  const int room = usable.x + usable.w - right - (x + w);
+  const int more = static_cast<int>(std::ceil(inspector_width_ + kSplitter * scale_ / display_));
+  const int grow = std::min(more, std::max(0, room + std::max(0, x - usable.x - left)));
+  if (grow <= 0) return;
+  // Beyond the room on the right, the window moves left.
+  const int shift = std::max(0, grow - std::max(0, room));
+  SDL_SetWindowPosition(window_, x - shift, y);
+  SDL_SetWindowSize(window_, w + grow, h);
+}
+
 // SDL's objects and ImGui's go before SDL's video does.
 void Window::destroy() {
   canvas_.reset();
@@ -389,20 +446,53 @@ void Window::destroy() {
   window_ = nullptr;
 }
 
+// "help.json [edit] - boxhost": the patcher's file, and the mode when it is edit mode, as
+// Pure Data shows them.
 void Window::update_title() {
   const std::string &file = runner_.patcher_path();
-  std::string title = "boxhost";
+  std::string name = "Untitled";
   if (!file.empty()) {
     const size_t slash = file.rfind('/');
-    title = (slash == std::string::npos ? file : file.substr(slash + 1)) + " - boxhost";
+    name = slash == std::string::npos ? file : file.substr(slash + 1);
   }
+  const std::string title = name + (edit_mode_ ? " [edit]" : "") + " - boxhost";
   if (title != title_) SDL_SetWindowTitle(window_, title.c_str());
   title_ = title;
+}
+
+// Edit mode puts the edit tool on the canvas; run mode gives the boxes the mouse and
+// keys again. Text being typed into a box is committed either way.
+void Window::set_edit_mode(bool on) {
+  if (edit_tool_) edit_tool_->end_typing(*canvas_);
+  if (on == edit_mode_ && (on == (edit_tool_ != nullptr))) return;
+  edit_mode_ = on;
+  if (on) {
+    // The boxes lose the keyboard: an edit of a number commits.
+    if (canvas_->view().focused()) canvas_->view().focus(nullptr);
+    auto tool = std::make_unique<EditTool>(
+        selection_, EditHooks{[this](const std::string &message) { report(message); }});
+    edit_tool_ = tool.get();
+    canvas_->set_tool(std::move(tool));
+  } else {
+    edit_tool_ = nullptr;
+    canvas_->set_tool(make_run_tool());
+  }
+  update_title();
+}
+
+// A patcher that was not there when the mode was chosen (opened from the console) opens
+// as a file opens, in run mode; a new empty one in edit mode.
+void Window::follow_patcher() {
+  if (patcher_ == &runner_.patcher()) return;
+  patcher_ = &runner_.patcher();
+  selection_.clear();
+  set_edit_mode(runner_.patcher_path().empty() && runner_.patcher().boxes().empty());
 }
 
 // ---- The frame --------------------------------------------------------------------------
 
 void Window::frame() {
+  follow_patcher();
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO &io = ImGui::GetIO();
@@ -431,8 +521,19 @@ void Window::frame() {
 
   const float ui_scale = static_cast<float>(scale_ / display_);
   const float avail = ImGui::GetContentRegionAvail().y;
-  const float width = ImGui::GetContentRegionAvail().x;
+  const float full_width = ImGui::GetContentRegionAvail().x;
   const float splitter = kSplitter * ui_scale;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  // The inspector is a column at the right, as the patching hosts' sidebars are; the
+  // canvas and the console share the rest.
+  float width = full_width;
+  float inspector_w = 0;
+  if (inspector_shown_) {
+    // It never takes more than half the window from the patcher.
+    inspector_w = std::clamp(inspector_width_, kMinInspector * ui_scale,
+                             std::max(kMinInspector * ui_scale, full_width / 2));
+    width = std::max(1.0f, full_width - inspector_w - splitter);
+  }
   float canvas_h = avail;
   if (console_shown_) {
     console_height_ = std::clamp(console_height_, kMinConsole * ui_scale,
@@ -457,13 +558,31 @@ void Window::frame() {
     ImGui::PopStyleColor();
     console_height_ = console_h;
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + splitter));
-    console_panel(ImGui::GetContentRegionAvail().y);
+    console_panel(ImVec2(width, origin.y + avail - (at.y + splitter)));
+  }
+  if (inspector_shown_) {
+    // The bar between the left side and the inspector drags to share the width.
+    const ImVec2 at(origin.x + width, origin.y);
+    const float left = std::floor(at.x);
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(left, at.y), ImVec2(left + 1, at.y + avail),
+                                              ImGui::GetColorU32(ImGuiCol_Border));
+    ImRect bar(at, ImVec2(at.x + splitter, at.y + avail));
+    float inspector_now = inspector_w;
+    ImGui::PushStyleColor(ImGuiCol_Separator, ImVec4(0, 0, 0, 0));
+    ImGui::SplitterBehavior(bar, ImGui::GetID("inspector split"), ImGuiAxis_X, &width,
+                            &inspector_now, kMinCanvas * ui_scale, kMinInspector * ui_scale,
+                            2 * ui_scale, 0.1f);
+    ImGui::PopStyleColor();
+    inspector_width_ = inspector_now;
+    ImGui::SetCursorScreenPos(ImVec2(at.x + splitter, at.y));
+    inspector_panel(ImVec2(inspector_w, avail));
   }
   ImGui::PopStyleVar();
   ImGui::End();
 
   save_as_dialog();
   shortcuts_window();
+  context_menu();
 
   ImGui::Render();
   SDL_SetRenderDrawColor(renderer_, 246, 246, 245, 255);
@@ -472,11 +591,11 @@ void Window::frame() {
   SDL_RenderPresent(renderer_);
 }
 
-void Window::console_panel(float height) {
+void Window::console_panel(ImVec2 size) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGui::GetStyle().WindowPadding);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8 * static_cast<float>(scale_ / display_),
                                                         6 * static_cast<float>(scale_ / display_)));
-  ImGui::BeginChild("console", ImVec2(0, height), false,
+  ImGui::BeginChild("console", size, false,
                     ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
   console_.draw(fonts_.mono);
   // Typing into the console takes the keyboard from the box that had it.
@@ -490,14 +609,22 @@ void Window::console_panel(float height) {
 
 void Window::menu_bar() {
   if (!ImGui::BeginMenuBar()) return;
-  const char *menus[] = {"File", "View", "Window", "Help"};
-  for (const char *menu : menus) {
+  for (const char *menu : menus()) {
     if (!ImGui::BeginMenu(menu)) continue;
     for (const Shortcut &s : shortcuts()) {
       if (std::string_view(s.menu) != menu) continue;
-      if (s.action == Action::kQuit || s.action == Action::kClearConsole) ImGui::Separator();
-      const bool checked = s.action == Action::kToggleConsole && console_shown_;
-      if (ImGui::MenuItem(s.label, s.keys, checked)) perform(s.action);
+      if (s.action == Action::kQuit || s.action == Action::kClearConsole ||
+          s.action == Action::kCut || s.action == Action::kToggleEdit)
+        ImGui::Separator();
+      bool checked = (s.action == Action::kToggleConsole && console_shown_) ||
+                     (s.action == Action::kToggleInspector && inspector_shown_) ||
+                     (s.action == Action::kToggleEdit && edit_mode_);
+      // Undo and Redo name the step they take back or do again.
+      std::string label = s.label;
+      const EditHistory &edits = runner_.edits();
+      if (s.action == Action::kUndo && edits.can_undo()) label += " " + edits.undo_label();
+      if (s.action == Action::kRedo && edits.can_redo()) label += " " + edits.redo_label();
+      if (ImGui::MenuItem(label.c_str(), s.keys, checked, enabled(s.action))) perform(s.action);
     }
     if (std::string_view(menu) == "View") {
       // The zoom levels, the current one ticked.
@@ -510,40 +637,71 @@ void Window::menu_bar() {
     }
     ImGui::EndMenu();
   }
-  // The zoom at the right end of the bar.
+  // The mode and the zoom at the right end of the bar.
   const std::string zoom =
       std::to_string(static_cast<int>(std::lround(canvas_->zoom() * 100))) + "%";
-  const float w = ImGui::CalcTextSize(zoom.c_str()).x + 2 * ImGui::GetStyle().ItemSpacing.x;
+  const char *mode = edit_mode_ ? "Edit" : "Run";
+  const ImGuiStyle &style = ImGui::GetStyle();
+  const float w = ImGui::CalcTextSize(zoom.c_str()).x + ImGui::CalcTextSize(mode).x +
+                  2 * style.FramePadding.x + 3 * style.ItemSpacing.x;
   ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - w);
+  const ImVec4 accent = style.Colors[ImGuiCol_CheckMark];
+  ImGui::PushStyleColor(ImGuiCol_Text, edit_mode_ ? accent : style.Colors[ImGuiCol_TextDisabled]);
+  if (ImGui::Selectable(mode, false, 0, ImGui::CalcTextSize(mode))) perform(Action::kToggleEdit);
+  ImGui::PopStyleColor();
+  if (ImGui::IsItemHovered())
+    ImGui::SetTooltip("%s mode: %s switches", mode, shortcut(Action::kToggleEdit).keys);
+  ImGui::SameLine();
   ImGui::TextDisabled("%s", zoom.c_str());
   ImGui::EndMenuBar();
 }
 
 void Window::save_as_dialog() {
-  if (open_save_as_) {
-    ImGui::OpenPopup("Save As");
-    open_save_as_ = false;
-    if (save_as_path_.empty()) save_as_path_ = runner_.patcher_path();
+  std::string path;
+  if (save_as_.draw(path)) save_to(path);
+}
+
+void Window::inspector_panel(ImVec2 size) {
+  const float ui_scale = static_cast<float>(scale_ / display_);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10 * ui_scale, 8 * ui_scale));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8 * ui_scale, 5 * ui_scale));
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4 * ui_scale, 3 * ui_scale));
+  // Quiet group headings: a light band, not the accent.
+  ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0.905f, 0.905f, 0.91f, 1));
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, ImVec4(0.87f, 0.88f, 0.90f, 1));
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, ImVec4(0.84f, 0.86f, 0.89f, 1));
+  ImGui::BeginChild("inspector", size, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+  if (edit_tool_ && ImGui::IsWindowAppearing()) edit_tool_->end_typing(*canvas_);
+  inspector_.draw(runner_, selection_.in(runner_.patcher()), fonts_.bold);
+  ImGui::EndChild();
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar(3);
+}
+
+// The right button's menu: a box's Properties (the inspector on it) and the edits that
+// apply to it, or on empty canvas what applies to the patcher.
+void Window::context_menu() {
+  if (open_context_) {
+    ImGui::OpenPopup("box menu");
+    open_context_ = false;
+    // The box clicked joins the selection, as a click on it would.
+    if (!context_box_.empty() && !selection_.has(context_box_)) {
+      selection_.clear();
+      selection_.boxes.push_back(context_box_);
+    }
+    canvas_->invalidate();
   }
-  const ImGuiViewport *viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  if (!ImGui::BeginPopupModal("Save As", nullptr,
-                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
-    return;
-  ImGui::TextUnformatted("Save the patcher as a file:");
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  ImGui::SetNextItemWidth(ImGui::GetFontSize() * 26);
-  bool go = ImGui::InputTextWithHint("##path", "patcher.json", &save_as_path_,
-                                     ImGuiInputTextFlags_EnterReturnsTrue);
-  ImGui::Spacing();
-  go = ImGui::Button("Save") || go;
-  ImGui::SameLine();
-  const bool cancel = ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape);
-  if (go && !save_as_path_.empty()) {
-    save_to(save_as_path_);
-    ImGui::CloseCurrentPopup();
-  } else if (cancel) {
-    ImGui::CloseCurrentPopup();
+  if (!ImGui::BeginPopup("box menu")) return;
+  const bool box = !context_box_.empty() && runner_.patcher().find(context_box_);
+  if (ImGui::MenuItem("Properties", shortcut(Action::kToggleInspector).keys, false, box)) {
+    if (!inspector_shown_) make_room_for_inspector();
+    inspector_shown_ = true;
+  }
+  ImGui::Separator();
+  for (Action a : {Action::kCut, Action::kCopy, Action::kPaste, Action::kDuplicate, Action::kDelete,
+                   Action::kSelectAll}) {
+    const Shortcut &s = shortcut(a);
+    if (ImGui::MenuItem(s.label, s.keys, false, enabled(a))) perform(a);
   }
   ImGui::EndPopup();
 }
@@ -567,6 +725,15 @@ void Window::shortcuts_window() {
       row("Wheel", "Scroll (Shift: sideways)");
       row("Ctrl+Wheel", "Zoom about the pointer");
       row("Arrow keys", "Scroll, while no box has the keyboard");
+      row("Drag", "Edit mode: move boxes; from empty canvas, select with a rubber band");
+      row("Shift+Click", "Edit mode: add a box to the selection or take it out");
+      row("Outlet to inlet", "Edit mode: drag to connect; click a cord to select it");
+      row("Right edge", "Edit mode: drag to resize a box");
+      row("Double-click", "Edit mode: type a message, a comment or an object box anew");
+      row("Arrow keys", "Edit mode: move the selection (Shift: 10 pixels)");
+      row("Delete, Backspace", "Edit mode: delete the selected boxes or cord");
+      row("Ctrl+Click", "Edit mode: use a box as in run mode");
+      row("Right-click", "A box's menu: Properties, Cut, Copy, Delete");
       row("Tab", "Complete a command, box id or attribute in the console");
       row("Up, Down", "Earlier commands in the console");
       ImGui::EndTable();
@@ -577,39 +744,123 @@ void Window::shortcuts_window() {
 
 // ---- Commands ---------------------------------------------------------------------------
 
+// Whether a command can do anything now (menus grey out the others).
+bool Window::enabled(Action action) {
+  const bool editing = edit_tool_ != nullptr;
+  const bool selected = !selection_.in(runner_.patcher()).empty();
+  switch (action) {
+    case Action::kUndo:
+      return runner_.edits().can_undo();
+    case Action::kRedo:
+      return runner_.edits().can_redo();
+    case Action::kCut:
+    case Action::kCopy:
+    case Action::kDuplicate:
+      return editing && selected;
+    case Action::kDelete:
+      return editing && (selected || selection_.cord);
+    case Action::kPaste:
+      return editing && SDL_HasClipboardText();
+    case Action::kSelectAll:
+      return editing;
+    default:
+      return true;
+  }
+}
+
 void Window::perform(Action action) {
+  frames_ = std::max(frames_, 2);
+  canvas_->invalidate();
+  // What is typed into a box is done before anything else happens.
+  if (edit_tool_ && action != Action::kPaste) edit_tool_->end_typing(*canvas_);
   switch (action) {
     case Action::kSave:
       save();
-      break;
+      return;
     case Action::kSaveAs:
-      save_as_path_ = runner_.patcher_path();
-      open_save_as_ = true;
-      break;
+      save_as_.open(runner_.patcher_path());
+      return;
     case Action::kQuit:
       quit_ = true;
-      break;
+      return;
+    case Action::kUndo:
+    case Action::kRedo: {
+      const bool forward = action == Action::kRedo;
+      if (!(forward ? runner_.edits().can_redo() : runner_.edits().can_undo())) return;
+      std::vector<std::string> ids;
+      std::string error;
+      if (!runner_.undo(forward, ids, error)) report(error);
+      // What the step touched is selected, so that one sees what changed.
+      if (edit_tool_) {
+        selection_.clear();
+        selection_.boxes = ids;
+      }
+      return;
+    }
+    case Action::kToggleEdit:
+      set_edit_mode(!edit_mode_);
+      return;
+    case Action::kPlaceObject:
+    case Action::kPlaceMessage:
+    case Action::kPlaceNumber:
+    case Action::kPlaceFloat:
+    case Action::kPlaceComment: {
+      // Placing a box goes into edit mode, as in Pure Data, and what is typed next goes
+      // into the box, not into the console's command line.
+      set_edit_mode(true);
+      ImGui::ClearActiveID();
+      const Placed what = action == Action::kPlaceObject    ? Placed::kObject
+                          : action == Action::kPlaceMessage ? Placed::kMessage
+                          : action == Action::kPlaceNumber  ? Placed::kNumber
+                          : action == Action::kPlaceFloat   ? Placed::kFloat
+                                                            : Placed::kComment;
+      edit_tool_->place(*canvas_, what);
+      return;
+    }
+    case Action::kCut:
+    case Action::kCopy:
+    case Action::kPaste:
+    case Action::kDuplicate:
+    case Action::kSelectAll:
+    case Action::kDelete:
+      if (!edit_tool_) return;
+      if (action == Action::kCut) edit_tool_->cut(*canvas_);
+      if (action == Action::kCopy) edit_tool_->copy(*canvas_);
+      if (action == Action::kPaste) edit_tool_->paste(*canvas_);
+      if (action == Action::kDuplicate) edit_tool_->duplicate(*canvas_);
+      if (action == Action::kSelectAll) edit_tool_->select_all(*canvas_);
+      if (action == Action::kDelete) edit_tool_->delete_selection(*canvas_);
+      return;
     case Action::kToggleConsole:
       console_shown_ = !console_shown_;
       if (console_shown_) console_.focus_input();
-      break;
+      return;
     case Action::kClearConsole:
       console_.clear();
-      break;
+      return;
+    case Action::kToggleInspector:
+      inspector_shown_ = !inspector_shown_;
+      if (inspector_shown_) make_room_for_inspector();
+      return;
     case Action::kZoomIn:
       canvas_->zoom_step(1);
-      break;
+      return;
     case Action::kZoomOut:
       canvas_->zoom_step(-1);
-      break;
+      return;
     case Action::kZoomReset:
       canvas_->set_zoom(1);
-      break;
+      return;
     case Action::kShowShortcuts:
       shortcuts_shown_ = !shortcuts_shown_;
-      break;
+      return;
   }
-  frames_ = std::max(frames_, 2);
+}
+
+// A failed edit or save: on standard error and in the console.
+void Window::report(const std::string &message) {
+  log_ << "boxhost: window: " << message << std::endl;
+  note("boxhost: window: " + message, true);
 }
 
 void Window::note(const std::string &text, bool error) {
@@ -619,7 +870,7 @@ void Window::note(const std::string &text, bool error) {
 // Saves to the file last opened or saved; with none yet, asks for one.
 void Window::save() {
   if (runner_.patcher_path().empty()) {
-    open_save_as_ = true;
+    save_as_.open("");
     return;
   }
   save_to(runner_.patcher_path());
@@ -631,8 +882,7 @@ void Window::save_to(const std::string &path) {
     log_ << "saved " << path << std::endl;
     note("saved " + path);
   } else {
-    log_ << "boxhost: window: " << error << std::endl;
-    note("boxhost: window: " + error, true);
+    report(error);
   }
   update_title();
 }
@@ -676,31 +926,46 @@ void Window::route(const SDL_Event &e) {
       if (io.WantTextInput) {
         ImGui_ImplSDL2_ProcessEvent(&e);
       } else {
-        canvas_->handle(e);
+        to_canvas(e);
       }
       return;
     case SDL_KEYDOWN:
       typing_mods_ = e.key.keysym.mod;
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (auto action = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
-        if (!e.key.repeat || *action == Action::kZoomIn || *action == Action::kZoomOut)
-          perform(*action);
+        // In a text field of the console, the inspector or a dialog, the clipboard's and
+        // undo's keys are the field's.
+        const bool text_keys = *action == Action::kCut || *action == Action::kCopy ||
+                               *action == Action::kPaste || *action == Action::kSelectAll ||
+                               *action == Action::kUndo || *action == Action::kRedo;
+        if (text_keys && io.WantTextInput) return;
+        const bool repeats = *action == Action::kZoomIn || *action == Action::kZoomOut ||
+                             *action == Action::kUndo || *action == Action::kRedo;
+        if (!e.key.repeat || repeats) perform(*action);
         return;
       }
       if (!io.WantCaptureKeyboard && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
-        canvas_->handle(e);
+        to_canvas(e);
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION:
     case SDL_MOUSEWHEEL:
       ImGui_ImplSDL2_ProcessEvent(&e);
-      canvas_->handle(e);
+      to_canvas(e);
       return;
     default:
       ImGui_ImplSDL2_ProcessEvent(&e);
       return;
   }
+}
+
+// A pointer or key event for the canvas is one outside event for the boxes: what it
+// sets off along cords shares one budget, and a loop that was cut is reported.
+void Window::to_canvas(const SDL_Event &e) {
+  host::Event event;
+  canvas_->handle(e);
+  if (const std::string why = event.stopped(); !why.empty()) report(why);
 }
 
 // ---- The loop -------------------------------------------------------------------------------
@@ -756,7 +1021,7 @@ int Window::run() {
       edge = is_edge(e);
     }
     if (quit_) break;
-    host::service_tasks();
+    host::service_tasks([this](const std::string &why) { report(why); });
     if (canvas_->needs_paint()) frames_ = std::max(frames_, 1);
     if (frames_ > 0) {
       frame();

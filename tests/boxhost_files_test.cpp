@@ -188,6 +188,49 @@ TEST_F(BoxhostFiles, text_that_is_not_utf8_is_refused_at_save_naming_the_box_and
   }
 }
 
+// A patcher saved under German held the translated "<keine>" for a box without limits,
+// which in English is no marker at all: the file must be the same in every language.
+TEST_F(BoxhostFiles, a_patcher_saved_in_german_is_the_file_saved_in_english) {
+  const std::string make = " -e 'new a number' -e 'new m message @text max 5' -e 'connect m 0 a'";
+  Result de = shell(dir, "BOXHOST --lang de" + make + " -e 'save " + at("de.json") + "'");
+  Result en = shell(dir, "BOXHOST" + make + " -e 'save " + at("en.json") + "'");
+  ASSERT_EQ(de.status, 0) << de.err;
+  ASSERT_EQ(en.status, 0) << en.err;
+  EXPECT_EQ(slurp(at("de.json")), slurp(at("en.json")));
+  EXPECT_EQ(slurp(at("de.json")).find("keine"), std::string::npos);
+  // Opened under German, the English marker is the German one again: still no limit.
+  Result back =
+      shell(dir, "BOXHOST --lang de --open " + at("en.json") +
+                     " -e 'get a minimum' -e 'send a 99' -e 'save " + at("again.json") + "'");
+  EXPECT_EQ(back.out, "a minimum <keine>\na.0: int 99\n") << back.err;
+  EXPECT_EQ(slurp(at("again.json")), slurp(at("en.json")));
+}
+
+// Pasting adds a file's boxes to a patcher that has some: a taken id gets the next free
+// one of its kind, the cords among the boxes come along, and a refused file adds nothing.
+TEST_F(BoxhostFiles, boxes_added_from_a_file_take_fresh_ids_and_keep_their_cords) {
+  run_all({"new number1 number @patching_rect 10 10 50 24", "new m message @text 5",
+           "connect m 0 number1"});
+  std::string text, error;
+  const std::vector<std::string> ids = {"number1", "m"};
+  ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), text, error, &ids)) << error;
+  std::vector<std::string> made;
+  ASSERT_TRUE(runner->add_boxes(text, 10, 20, made, "Paste", error)) << error;
+  EXPECT_EQ(made, (std::vector<std::string>{"number2", "m1"}));
+  run_all({"get number2 patching_rect", "send m1 bang"});
+  EXPECT_EQ(take(out),
+            "number2 patching_rect 20.0 30.0 50.0 24.0\nm1.0: int 5\nnumber2.0: int 5\n");
+  // One step takes the paste back.
+  run_all({"undo"});
+  EXPECT_EQ(runner->patcher().boxes().size(), 2u);
+  // The cord fails once the boxes are made: they go again.
+  const std::string broken = R"({"boxes": [{"id": "x", "class": "number"}],
+                                 "lines": [{"from": ["x", 0], "to": ["x", 3]}]})";
+  EXPECT_FALSE(runner->add_boxes(broken, 0, 0, made, "Paste", error));
+  EXPECT_NE(error.find("x has no inlet 3"), std::string::npos) << error;
+  EXPECT_EQ(runner->patcher().boxes().size(), 2u);
+}
+
 // ---- what is opened ---------------------------------------------------------------------
 
 // A NUL in a string cut the name short ("number\u0000junk" opened as number), bytes after
@@ -407,9 +450,21 @@ TEST_F(BoxhostFiles, long_comment_is_drawn_as_a_bounded_prefix_and_saved_whole) 
   EXPECT_EQ(whole, picture_width(text.substr(0, 1000) + "\u2026"));
   EXPECT_LT(whole, host::kPictureMaxSide);
   EXPECT_GT(whole, 2000);
+  // Saved with the box, it opens as a comment box that keeps the whole text and is laid
+  // out no wider than a comment grows by itself.
   p.set_comment("a", text);
   run_all({"save " + at("p.json"), "open " + at("p.json")});
-  EXPECT_EQ(runner->patcher().comment("a"), text);
+  h_box *note = runner->patcher().find("comment1");
+  ASSERT_NE(note, nullptr);
+  std::vector<h_atom> words;
+  std::string error;
+  ASSERT_TRUE(host::get_attribute(note, gensym("text"), words, error)) << error;
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(atom_getsym(&words[0])->s_name, text);
+  EXPECT_LE(runner->patcher().current_view().rect(note).width, 400);
+  cairo_surface_t *s = runner->patcher().current_view().paint_patcher(1);
+  EXPECT_LT(cairo_image_surface_get_height(s), 1000);
+  cairo_surface_destroy(s);
 }
 
 // ---- output ------------------------------------------------------------------------------

@@ -193,22 +193,26 @@ TEST_F(BoxhostRunner, numbers_sent_alone_are_int_and_float_messages) {
   EXPECT_EQ(take_out(), "a.0: int 5\na.0: int 2\nf.0: float 2.0\nf.0: float 4.0\n");
 }
 
-// A patcher through a file and back: boxes, classes, saved attributes and cords.
+// A patcher through a file and back: boxes, classes, saved attributes and cords, message
+// boxes and comments among them.
 TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   char dir[] = "/tmp/boxhost_test_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string path = std::string(dir) + "/p.json";
   ASSERT_TRUE(run({"new a number @maximum 100 @format 1", "new f floatbox @numdecimalplaces 2",
-                   "connect a 0 f"}));
+                   "connect a 0 f", "new m message @text set \"two words\" 3.0",
+                   "new c comment @text \"a, b  and c\" @patching_rect 80 0 60 0"}));
   std::string error;
   ASSERT_TRUE(runner->save_file(path, error)) << error;
   ASSERT_TRUE(run({"clear"}));
   ASSERT_TRUE(runner->open_file(path, error)) << error;
   take_out();
-  ASSERT_TRUE(run({"send a 250", "get a format", "get f numdecimalplaces", "tostring f"}));
+  ASSERT_TRUE(run({"send a 250", "get a format", "get f numdecimalplaces", "tostring f",
+                   "get m text", "get c text", "rect c 80 0 60 0"}));
   EXPECT_EQ(take_out(),
             "a.0: int 100\nf.0: float 100.0\na format 1\nf numdecimalplaces 2\n"
-            "f tostring \"100.00\"\n");
+            "f tostring \"100.00\"\nm text set \"two words\" 3.0\nc text \"a, b  and c\"\n"
+            "c rect 80.0 0.0 60.0 32.0\n");
   // Saving the reopened patcher gives the same file.
   std::ifstream in(path);
   std::stringstream saved;
@@ -220,28 +224,57 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   rmdir(dir);
 }
 
-// A box's comment is kept by save and open, and the picture of the patcher makes room
-// for it beside the box.
-TEST_F(BoxhostRunner, box_comments_are_kept_and_drawn_beside_the_box) {
+// A drag in the inspector or arrow keys held down change an attribute many times: while
+// the changes merge they are one step, which the first undo takes back whole; sealing, or
+// another attribute, starts a new step.
+TEST_F(BoxhostRunner, merging_changes_of_one_attribute_are_one_step_until_sealed) {
+  ASSERT_TRUE(run({"new a number @triscale 1.0"}));
+  h_box *a = runner->patcher().find("a");
+  boxhost::EditHistory &edits = runner->edits();
+  std::string error;
+  const auto drag = [&](double to) {
+    boxhost::EditHistory::Group group(edits, "Change Triangle Scale Factor", true);
+    ASSERT_TRUE(runner->set_attr(a, gensym("triscale"), {host::float_atom(to)}, error)) << error;
+  };
+  for (double v : {1.2, 1.4, 1.6}) drag(v);
+  EXPECT_EQ(edits.depth(), 2u);  // the box, and the drag
+  EXPECT_EQ(edits.undo_label(), "Change Triangle Scale Factor");
+  edits.seal();
+  drag(1.8);
+  EXPECT_EQ(edits.depth(), 3u);
+  ASSERT_TRUE(run({"attr a triangle 0", "undo", "undo", "get a triscale", "undo", "get a triscale",
+                   "redo", "get a triscale"}));
+  EXPECT_EQ(take_out(), "a triscale 1.6\na triscale 1.0\na triscale 1.6\n");
+}
+
+// The note an older file gives a box ("comment") opens as a comment box beside the box,
+// centred on its height, and is saved as one.
+TEST_F(BoxhostRunner, an_older_files_box_comment_opens_as_a_comment_box_beside_the_box) {
   const char *text =
       R"({ "boxes": [ { "id": "a", "class": "number",)"
       R"( "attributes": { "patching_rect": [10, 10, 50, 24] }, "comment": "limits: 0 to 9" } ] })";
   std::string error;
   host::Patcher &p = runner->patcher();
   ASSERT_TRUE(boxhost::load_patcher(text, "c.json", p, error)) << error;
-  EXPECT_EQ(p.comment("a"), "limits: 0 to 9");
+  EXPECT_EQ(p.comment("a"), "");
+  h_box *note = p.find("comment1");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(host::box_classname(note), gensym("comment"));
+  std::vector<h_atom> words;
+  ASSERT_TRUE(host::get_attribute(note, gensym("text"), words, error)) << error;
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_STREQ(atom_getsym(&words[0])->s_name, "limits: 0 to 9");
+  const h_rect r = p.current_view().rect(note);
+  EXPECT_EQ(r.x, 68);
+  EXPECT_NEAR(r.y + r.height / 2, 22, 0.5);
+  EXPECT_EQ(host::box_inlet_count(note), 0);
   std::string saved;
   ASSERT_TRUE(boxhost::patcher_json(p, saved, error)) << error;
-  EXPECT_NE(saved.find("\"comment\": \"limits: 0 to 9\""), std::string::npos) << saved;
-
-  cairo_surface_t *with = p.current_view().paint_patcher(1);
-  const int width_with = cairo_image_surface_get_width(with);
-  cairo_surface_destroy(with);
-  p.set_comment("a", "");
-  cairo_surface_t *without = p.current_view().paint_patcher(1);
-  EXPECT_EQ(cairo_image_surface_get_width(without), 70);  // the box and the margin
-  EXPECT_GT(width_with, 70 + 60);
-  cairo_surface_destroy(without);
+  EXPECT_NE(saved.find("\"class\": \"comment\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\"comment\": "), std::string::npos) << saved;
+  cairo_surface_t *picture = p.current_view().paint_patcher(1);
+  EXPECT_GT(cairo_image_surface_get_width(picture), 70 + 60);
+  cairo_surface_destroy(picture);
 }
 
 TEST_F(BoxhostRunner, open_refuses_a_faulty_file_whole_and_names_the_fault) {
@@ -309,15 +342,29 @@ TEST_F(BoxhostRunner, png_of_a_box_has_the_box_size_times_the_scale) {
   rmdir(dir);
 }
 
-// docs/number.md is what `reference number` prints; regenerate it with
-// `build/boxhost -e "reference number" > docs/number.md`.
+// docs/number.md starts with what `reference number` prints (regenerate that part with
+// `build/boxhost -e "reference number"`), and its hand-written part after the marker
+// explains every message the page lists.
 TEST_F(BoxhostRunner, reference_page_matches_the_shipped_documentation) {
   std::ifstream in(SOURCE_DIR "/docs/number.md");
   ASSERT_TRUE(in) << "docs/number.md is missing";
   std::stringstream shipped;
   shipped << in.rdbuf();
+  const std::string marker = "\n<!-- Everything above is what `boxhost -e \"reference number\"`";
+  const size_t end = shipped.str().find(marker);
+  ASSERT_NE(end, std::string::npos) << "docs/number.md lost its marker";
   ASSERT_TRUE(run({"reference number"}));
-  EXPECT_EQ(take_out(), shipped.str());
+  EXPECT_EQ(take_out(), shipped.str().substr(0, end));
+  const std::string by_hand = shipped.str().substr(end);
+  for (const host::MethodInfo &m :
+       host::class_methods(class_findbyname(gensym("box"), gensym("number")))) {
+    const bool undocumented = std::any_of(m.attrs.begin(), m.attrs.end(), [](const auto &a) {
+      return a.name == gensym("undocumented");
+    });
+    if (m.code == ARG_DIRECT || undocumented) continue;
+    const std::string item = std::string("\n- `") + m.name->s_name + "`: ";
+    EXPECT_NE(by_hand.find(item), std::string::npos) << m.name->s_name << " is not explained";
+  }
 }
 
 TEST_F(BoxhostRunner, shipped_example_patchers_open) {
@@ -457,7 +504,8 @@ TEST(BoxhostProgram, loads_every_plugin_of_its_folders_and_warns_of_what_it_cann
   copy(EXTRA_PLUGIN_PATH, ".hidden.so");  // hidden, and would warn a second time
   copy(NOT_A_LIBRARY_PATH, "notes.txt");  // not a plug-in file
   const std::string classes = "class box number " + number + "\n" + "class box floatbox " + number +
-                              "\n" + "class box extra " + d + "/extra.so\n";
+                              "\n" + "class box extra " + d + "/extra.so\n" +
+                              "class box message\nclass box comment\nclass box uncreated\n";
   // In the order of the files' names; the loader's own words end the first line.
   const std::vector<std::string> warnings = {
       "boxhost: warning: cannot load " + d + "/broken.so: ",

@@ -419,28 +419,31 @@ TEST(LocaleTest, bad_or_missing_catalogue_is_refused_naming_the_file) {
   EXPECT_EQ(host::language(), "en");  // a refused catalogue changes nothing
 }
 
-TEST(LocaleTest, shipped_german_catalogue_covers_the_number_box_texts) {
+TEST(LocaleTest, shipped_german_catalogue_covers_the_number_box_and_host_box_texts) {
   support::load_number_plugin();
+  host::register_host_classes();
   LanguageScope scope;
   std::string error;
   ASSERT_TRUE(host::set_language("de", SOURCE_DIR "/locale", error)) << error;
   EXPECT_STREQ(str_tr("<none>"), "<keine>");
-  // Every label, category and format name the class registered (in English, at load)
+  // Every label, category and format name the classes registered (in English, at load)
   // has a German text; these few are the same words in German.
-  const std::vector<std::string> same = {"MIDI", "MIDI (C4)", "Minimum", "Maximum"};
-  h_class *c = class_findbyname(gensym("box"), gensym("number"));
-  ASSERT_NE(c, nullptr);
+  const std::vector<std::string> same = {"MIDI", "MIDI (C4)", "Minimum", "Maximum", "Box", "Text"};
   int checked = 0;
-  for (const host::AttrInfo &a : host::class_attributes(c)) {
-    for (const char *meta : {"label", "category", "enumvals"}) {
-      const std::vector<h_atom> *v = host::attr_meta(a.attr, gensym(meta));
-      if (!v) continue;
-      for (const h_atom &atom : *v) {
-        if (atom.a_type != ATOM_SYM) continue;
-        const std::string en = atom.a_w.w_sym->s_name;
-        ++checked;
-        if (std::find(same.begin(), same.end(), en) != same.end()) continue;
-        EXPECT_NE(std::string(str_tr(en.c_str())), en) << a.name->s_name << " " << meta;
+  for (const char *name : {"number", "message", "comment", "uncreated"}) {
+    h_class *c = class_findbyname(gensym("box"), gensym(name));
+    ASSERT_NE(c, nullptr) << name;
+    for (const host::AttrInfo &a : host::class_attributes(c)) {
+      for (const char *meta : {"label", "category", "enumvals"}) {
+        const std::vector<h_atom> *v = host::attr_meta(a.attr, gensym(meta));
+        if (!v) continue;
+        for (const h_atom &atom : *v) {
+          if (atom.a_type != ATOM_SYM) continue;
+          const std::string en = atom.a_w.w_sym->s_name;
+          ++checked;
+          if (std::find(same.begin(), same.end(), en) != same.end()) continue;
+          EXPECT_NE(std::string(str_tr(en.c_str())), en) << a.name->s_name << " " << meta;
+        }
       }
     }
   }

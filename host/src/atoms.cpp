@@ -3,6 +3,7 @@
 // texts and the tests).
 #include <locale.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -233,6 +234,57 @@ std::vector<h_atom> parse_atoms(const std::string &text) {
   atoms.reserve(words.size());
   for (const Word &w : words) atoms.push_back(word_atom(w));
   return atoms;
+}
+
+std::string float_text(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buf[64];
+  auto result = std::to_chars(buf, buf + sizeof buf, value);
+  std::string text(buf, result.ptr);
+  // Without a point or an exponent the text would read back as a whole number.
+  if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string symbol_text(std::string_view text) {
+  bool quote = text.empty();
+  for (char c : text) {
+    if (is_space(c) || c == '"' || c == '#') quote = true;
+  }
+  if (!quote && word_atom(Word{std::string(text), false}).a_type != ATOM_SYM) quote = true;
+  if (!quote) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string atom_text(const h_atom &atom) {
+  switch (atom.a_type) {
+    case ATOM_LONG:
+      return std::to_string(atom.a_w.w_long);
+    case ATOM_FLOAT:
+      return float_text(atom.a_w.w_float);
+    case ATOM_SYM:
+      return symbol_text(atom.a_w.w_sym && atom.a_w.w_sym->s_name ? atom.a_w.w_sym->s_name : "");
+    case ATOM_OBJ:
+      return "<object>";
+    default:
+      return "<nothing>";
+  }
+}
+
+std::string atoms_text(const h_atom *atoms, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    if (i) out += ' ';
+    out += atom_text(atoms[i]);
+  }
+  return out;
 }
 
 }  // namespace host

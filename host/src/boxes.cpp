@@ -199,6 +199,31 @@ void read_creation_args(h_box *x, h_boxstate &st, int64_t ac, h_atom *av) {
     st.patcher = static_cast<h_patcher *>(parent)->patcher->impl();
 }
 
+// What an inspector shows of the attributes every box has: their labels and categories,
+// and the names of the font faces.
+void label_box_attrs(h_class *c) {
+  const h_common_symbols &cs = common();
+  static const struct {
+    const char *name, *label, *category;
+  } kLabels[] = {
+      {"patching_rect", "Patching Rectangle", "Box"},
+      {"fontname", "Font Name", "Font"},
+      {"fontsize", "Font Size", "Font"},
+      {"fontface", "Font Face", "Font"},
+      {"style", "Style", "Box"},
+  };
+  for (const auto &l : kLabels) {
+    if (!find_attr(c, sym(l.name))) continue;
+    class_attr_addattr_format(c, l.name, "label", cs.s_symbol, 0, "s", gensym_tr(l.label));
+    class_attr_addattr_format(c, l.name, "category", cs.s_symbol, 0, "s", gensym_tr(l.category));
+  }
+  if (!find_attr(c, cs.s_fontface)) return;
+  std::vector<h_atom> faces;
+  for (const char *face : {"Regular", "Bold", "Italic", "Bold Italic"})
+    faces.push_back(symbol_atom(gensym_tr(face)));
+  set_meta(find_attr(c, cs.s_fontface), sym("enumvals"), std::move(faces));
+}
+
 }  // namespace
 
 h_boxstate *box_state(const void *x) {
@@ -251,6 +276,7 @@ h_err jbox_initclass(h_class *c, int64_t flags) {
   class_attr_addattr_format(c, "patching_rect", "default", cs.s_float64, 0, "ffff", 0.0, 0.0, 50.0,
                             24.0);
   add_state_attrs(c, flags, std::make_index_sequence<std::size(kStateAttrs)>());
+  label_box_attrs(c);
   return H_ERR_NONE;
 }
 
@@ -387,9 +413,15 @@ int box_outlet_count(h_box *box) {
   return detail::is_box(box) ? detail::outlet_count(box) : 0;
 }
 
-// A box's one inlet is its first inlet, the box itself.
+// A box's one inlet is its first inlet, the box itself; a box that sets none (a
+// comment) has no inlet.
 int box_inlet_count(h_box *box) {
-  return detail::is_box(box) ? 1 : 0;
+  return detail::is_box(box) && box->b_firstin ? 1 : 0;
+}
+
+bool box_takes_focus(h_box *box) {
+  h_boxstate *st = box_state(box);
+  return st && (st->flags & BOX_FLAG_FOCUS) != 0;
 }
 
 h_symbol *box_classname(h_box *box) {

@@ -15,6 +15,9 @@ struct Catalogue {
   std::mutex mutex;
   std::string language = "en";
   std::unordered_map<std::string, std::string> texts;  // msgid -> msgstr
+  // Each symbol gensym_tr made from a translation, with the text it was translated
+  // from, so that files can be written in no language.
+  std::unordered_map<const h_symbol *, std::string> sources;
 };
 
 Catalogue &catalogue() {
@@ -185,7 +188,14 @@ std::string translate(const std::string &text) {
 h_symbol *gensym_tr(const char *text) {
   if (!text) return gensym("");
   const std::string key(text);
-  return gensym(translate(key).c_str());
+  const std::string translated = translate(key);
+  h_symbol *s = gensym(translated.c_str());
+  if (translated != key) {
+    Catalogue &c = catalogue();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.sources.emplace(s, key);
+  }
+  return s;
 }
 
 const char *str_tr(const char *text) {
@@ -218,6 +228,14 @@ bool set_language(const std::string &lang, const std::string &dir, std::string &
   c.language = lang;
   c.texts = std::move(texts);
   return true;
+}
+
+std::string untranslated(const h_symbol *s) {
+  if (!s || !s->s_name) return "";
+  Catalogue &c = catalogue();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.sources.find(s);
+  return it == c.sources.end() ? std::string(s->s_name) : it->second;
 }
 
 std::string language() {

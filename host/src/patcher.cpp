@@ -239,7 +239,8 @@ static h_outlet *cord_outlet(Patcher &p, h_box *from, int outlet, h_box *to, int
     error = *a + " has no outlet " + std::to_string(outlet);
     return nullptr;
   }
-  if (inlet != 0) {  // a box has one inlet (box_inlet_count)
+  // A box has one inlet, or none when it set no first inlet (box_inlet_count).
+  if (inlet != 0 || !to->b_firstin) {
     error = *b + " has no inlet " + std::to_string(inlet);
     return nullptr;
   }

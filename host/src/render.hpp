@@ -53,4 +53,15 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, con
                       double size, int64_t weight, int64_t slant, const h_rect &rect,
                       const h_rgba &color, bool opaque = false);
 
+// Draws TEXT from the top-left corner of RECT, wrapped at word boundaries (or within a
+// word that does not fit) to RECT's width, clipped to RECT; recorded in G's drawn texts.
+void draw_wrapped_text(h_graphics *g, const std::string &text, const char *family, double size,
+                       int64_t weight, int64_t slant, const h_rect &rect, const h_rgba &color);
+// The height TEXT takes wrapped to WIDTH as draw_wrapped_text draws it.
+double wrapped_text_height(const std::string &text, const char *family, double size, int64_t weight,
+                           int64_t slant, double width);
+// The width of TEXT on one line.
+double text_width(const std::string &text, const char *family, double size, int64_t weight,
+                  int64_t slant);
+
 }  // namespace host::render

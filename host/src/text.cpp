@@ -557,4 +557,42 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, con
   cairo_restore(cr);
 }
 
+double wrapped_text_height(const std::string &text, const char *family, double size, int64_t weight,
+                           int64_t slant, double width) {
+  PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
+  if (desc == nullptr) return 0;
+  ScopedLayout s(false);
+  configure(&s.l, text.c_str(), desc, 0, 0, width, 0, JTEXT_LEFT | JTEXT_TOP, 0);
+  pango_font_description_free(desc);
+  PangoRectangle logical;
+  pango_layout_get_extents(s.l.layout, nullptr, &logical);
+  return from_pango(logical.height);
+}
+
+double text_width(const std::string &text, const char *family, double size, int64_t weight,
+                  int64_t slant) {
+  PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
+  if (desc == nullptr) return 0;
+  ScopedLayout s(false);
+  configure(&s.l, text.c_str(), desc, 0, 0, 0, 0, JTEXT_LEFT, JTEXT_NOWRAP, false);
+  pango_font_description_free(desc);
+  PangoRectangle logical;
+  pango_layout_get_extents(s.l.layout, nullptr, &logical);
+  return from_pango(logical.width);
+}
+
+void draw_wrapped_text(h_graphics *g, const std::string &text, const char *family, double size,
+                       int64_t weight, int64_t slant, const h_rect &rect, const h_rgba &color) {
+  if (g == nullptr || g->cr == nullptr) return;
+  PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
+  if (desc == nullptr) return;
+  ScopedLayout s(false);
+  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height,
+            JTEXT_LEFT | JTEXT_TOP, 0);
+  pango_font_description_free(desc);
+  s.l.color = color;
+  draw_at(&s.l, g->cr, s.l.ox);
+  g->drawn_texts.push_back(s.l.text);
+}
+
 }  // namespace host::render

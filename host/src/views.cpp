@@ -359,21 +359,45 @@ bool intersects(const h_rect &a, double x0, double y0, double x1, double y1) {
   return a.x < x1 && a.x + a.width > x0 && a.y < y1 && a.y + a.height > y0;
 }
 
-// The inlet marks along the top edge and the outlet marks along the bottom edge of a
-// box at R, straddling the edge: drawn by the host over the box's own paint, as every
-// patching host does.
+// The mark of port INDEX of COUNT along the top edge (inlets) or the bottom edge
+// (outlets) of a box at R, straddling the edge.
+h_rect port_mark(const h_rect &r, bool outlet, int index, int count) {
+  const double w = std::min(kPortWidth, r.width);
+  const double x = r.x + port_x(index, count, r.width) - w / 2;
+  const double y = outlet ? r.y + r.height + kPortOutside - kPortHeight : r.y - kPortOutside;
+  return h_rect{x, y, w, kPortHeight};
+}
+
+// The inlet and outlet marks of a box at R: drawn by the host over the box's own paint,
+// as every patching host does.
 void paint_ports(cairo_t *cr, h_box *box, const h_rect &r) {
   const int inlets = box_inlet_count(box);
   const int outlets = box_outlet_count(box);
-  const double w = std::min(kPortWidth, r.width);
   set_source(cr, kPortColor);
-  for (int i = 0; i < inlets; ++i)
-    cairo_rectangle(cr, r.x + port_x(i, inlets, r.width) - w / 2, r.y - kPortOutside, w,
-                    kPortHeight);
-  for (int i = 0; i < outlets; ++i)
-    cairo_rectangle(cr, r.x + port_x(i, outlets, r.width) - w / 2,
-                    r.y + r.height + kPortOutside - kPortHeight, w, kPortHeight);
+  for (int i = 0; i < inlets + outlets; ++i) {
+    const bool outlet = i >= inlets;
+    const h_rect m = port_mark(r, outlet, outlet ? i - inlets : i, outlet ? outlets : inlets);
+    cairo_rectangle(cr, m.x, m.y, m.width, m.height);
+  }
   cairo_fill(cr);
+}
+
+// Dots every SPACING pixels over the area X0, Y0 to X1, Y1, each on whole device pixels
+// at SCALE so that the grid stays crisp; none when they would crowd closer than 6 device
+// pixels.
+void paint_grid(cairo_t *cr, double spacing, double scale, double x0, double y0, double x1,
+                double y1) {
+  if (!(spacing * scale >= 6) || !std::isfinite(x0 + y0 + x1 + y1)) return;
+  const double dot = std::max(1.0, std::round(scale)) / scale;
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, 0.62, 0.63, 0.66, 0.55);
+  for (double y = std::floor(y0 / spacing) * spacing; y <= y1; y += spacing) {
+    for (double x = std::floor(x0 / spacing) * spacing; x <= x1; x += spacing) {
+      cairo_rectangle(cr, std::round(x * scale) / scale, std::round(y * scale) / scale, dot, dot);
+    }
+  }
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 // A 2-pixel outline just outside a box at R, rounded like a focus ring.
@@ -412,6 +436,20 @@ h_rect View::patcher_extent() {
   return h_rect{left, top, right - left, bottom - top};
 }
 
+h_rect View::port_rect(h_box *box, bool outlet, int index) {
+  const int count = outlet ? box_outlet_count(box) : box_inlet_count(box);
+  if (!detail::box_state(box) || index < 0 || index >= count) return h_rect{0, 0, 0, 0};
+  return detail::port_mark(rect(box), outlet, index, count);
+}
+
+void View::cord_ends(const Patcher::Cord &c, h_point &from, h_point &to) {
+  const h_rect a = rect(c.from);
+  const h_rect b = rect(c.to);
+  from = {a.x + detail::port_x(c.outlet, box_outlet_count(c.from), a.width),
+          a.y + a.height + detail::kPortOutside};
+  to = {b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width), b.y - detail::kPortOutside};
+}
+
 cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
   h_rect area = patcher_extent();
   if (width > 0) area = h_rect{0, area.y, static_cast<double>(width), area.height};
@@ -441,18 +479,27 @@ void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how
   detail::set_source(cr, detail::kBackground);
   cairo_paint(cr);
 
-  // Cords from the bottom of an outlet's mark to the top of an inlet's.
-  detail::set_source(cr, detail::kCordColor);
+  if (how.grid > 0) detail::paint_grid(cr, how.grid, scale, x0, y0, x1, y1);
+
+  // Cords from the bottom of an outlet's mark to the top of an inlet's; the selected
+  // ones in the outline's colour, over the others.
+  const auto selected = [&how](const Patcher::Cord &c) {
+    return std::any_of(how.selected_cords.begin(), how.selected_cords.end(), [&c](const auto &s) {
+      return s.from == c.from && s.outlet == c.outlet && s.to == c.to && s.inlet == c.inlet;
+    });
+  };
   cairo_set_line_width(cr, 1.5);
-  for (const Patcher::Cord &c : impl_->patcher.cords()) {
-    const h_rect a = rect(c.from);
-    const h_rect b = rect(c.to);
-    cairo_move_to(cr, a.x + detail::port_x(c.outlet, box_outlet_count(c.from), a.width),
-                  a.y + a.height + detail::kPortOutside);
-    cairo_line_to(cr, b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width),
-                  b.y - detail::kPortOutside);
+  for (int pass = 0; pass < 2; ++pass) {
+    detail::set_source(cr, pass == 0 ? detail::kCordColor : detail::kOutlineColor);
+    for (const Patcher::Cord &c : impl_->patcher.cords()) {
+      if (selected(c) != (pass == 1)) continue;
+      h_point from{0, 0}, to{0, 0};
+      cord_ends(c, from, to);
+      cairo_move_to(cr, from.x, from.y);
+      cairo_line_to(cr, to.x, to.y);
+    }
+    cairo_stroke(cr);
   }
-  cairo_stroke(cr);
 
   // Boxes, each with its marks and its comment; what lies outside the clip is skipped.
   for (const auto &[id, box] : impl_->patcher.boxes()) {

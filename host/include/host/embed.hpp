@@ -47,6 +47,10 @@ HOST_API void init();
 // gettext form. Must come before plug-ins load. False with a message on failure.
 HOST_API bool set_language(const std::string &lang, const std::string &dir, std::string &error);
 HOST_API std::string language();
+// The text S was translated from when gensym_tr made it from a translation (the English
+// "<none>" for the German "<keine>"); S's own text otherwise. Files written with it read
+// the same in every language.
+HOST_API std::string untranslated(const h_symbol *s);
 // The folder holding the catalogues: $BOXHOST_LOCALE_DIR, else the installed one,
 // else the source tree's locale/ (set at build time).
 HOST_API std::string default_locale_dir();
@@ -59,6 +63,14 @@ HOST_API std::string default_locale_dir();
 // both files.
 HOST_API bool load_plugin(const std::string &path, std::string &error,
                           std::vector<std::string> *warnings = nullptr);
+
+// Registers the host's own box classes in the box name space, once: `message` (atoms
+// that a click in a running patcher, a bang or a number sends from its outlet; `set`
+// changes them), `comment` (text) and `uncreated` (what stands for an object box whose
+// class could not be made: its typed text, drawn dashed, inert). Each keeps what it shows
+// in its saved attribute `text`. A class a plug-in registered under one of these names
+// keeps it. Call it after set_language, so that their labels are translated.
+HOST_API void register_host_classes();
 
 // ---- Words and atoms ------------------------------------------------------------
 
@@ -77,6 +89,16 @@ HOST_API bool split_words(const std::string &line, std::vector<Word> &words, std
 HOST_API h_atom word_atom(const Word &word);
 // The atoms of TEXT by the rules above (an unterminated quote runs to the end).
 HOST_API std::vector<h_atom> parse_atoms(const std::string &text);
+
+// Atoms as text that reads back as the same atoms by the rules above: a long in decimal;
+// a float in the shortest text that reads back as the same double, with ".0" appended
+// where it would read as a long ("inf", "-inf", "nan" for the others); a symbol as its
+// text, in double quotes (with \" and \\) when it is empty, holds white space, '"' or '#',
+// or would read as a number.
+HOST_API std::string float_text(double value);
+HOST_API std::string symbol_text(std::string_view text);
+HOST_API std::string atom_text(const h_atom &atom);
+HOST_API std::string atoms_text(const h_atom *atoms, size_t count);  // separated by spaces
 
 // ---- Class registry ------------------------------------------------------------
 
@@ -228,6 +250,7 @@ HOST_API h_class *box_class(h_box *box);
 HOST_API bool box_opaque(h_box *box);       // the box's s_opaque flag
 HOST_API bool box_needs_paint(h_box *box);  // marked for the next paint (by the box or the host)
 HOST_API bool box_dragdelta(h_box *box);    // drag-delta mode of the current gesture
+HOST_API bool box_takes_focus(h_box *box);  // made with BOX_FLAG_FOCUS: a click gives it keys
 HOST_API h_textfield *box_textfield(h_box *box);
 HOST_API std::string textfield_text(h_textfield *tf);
 // The char flags set on the text field with object_attr_setchar, in the order first set.
@@ -301,7 +324,14 @@ class HOST_API View {
   // What paint_patcher_into draws besides the patcher itself.
   struct PatcherPaint {
     std::vector<h_box *> outlined;  // boxes drawn with an outline (focused, selected)
+    double grid = 0;                // spacing of a grid of dots under everything; 0 none
+    std::vector<Patcher::Cord> selected_cords;  // drawn in the outline's colour
   };
+  // The mark of BOX's inlet (OUTLET false) or outlet INDEX, in patcher pixels, as the
+  // patcher is painted; empty when there is no such port.
+  h_rect port_rect(h_box *box, bool outlet, int index);
+  // Where cord C leaves its outlet's mark and enters its inlet's.
+  void cord_ends(const Patcher::Cord &c, h_point &from, h_point &to);
   // Paints the patcher as paint_area does into CR, whose user space is patcher pixels
   // (the caller translates and scales it; SCALE is the device pixels per patcher pixel
   // that gives). Fills the whole clip with the background; boxes outside the clip are
