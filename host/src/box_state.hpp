@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "core.hpp"
 #include "host/embed.hpp"
 #include "host/host.h"
@@ -66,9 +68,10 @@ struct HOST_PRIVATE Patcher::Impl {
   Patcher *self = nullptr;
   std::list<Entry> entries;  // creation order
   // The boxes by id and each box's entry, so that a large patcher finds, adds and
-  // removes its boxes without walking them all.
-  std::unordered_map<std::string, std::list<Entry>::iterator> ids;
-  std::unordered_map<const h_box *, std::list<Entry>::iterator> names;
+  // removes its boxes without walking them all. Flat tables: removing a box touches its
+  // own slots only, not the records of other boxes all over memory.
+  absl::flat_hash_map<std::string, std::list<Entry>::iterator> ids;
+  absl::flat_hash_map<const h_box *, std::list<Entry>::iterator> names;
   // The note shown beside a box in pictures of the patcher, by box id (boxes without
   // one have no entry).
   std::unordered_map<std::string, std::string> comments;

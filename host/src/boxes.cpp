@@ -6,8 +6,9 @@
 // attributes); the C API; the C++ interface.
 #include <cmath>
 #include <iterator>
-#include <unordered_set>
 #include <utility>
+
+#include <absl/container/flat_hash_set.h>
 
 #include "box_state.hpp"
 #include "render.hpp"
@@ -15,8 +16,9 @@
 namespace host::detail {
 namespace {
 
-std::unordered_set<const h_boxstate *> &live_states() {
-  static auto *s = new std::unordered_set<const h_boxstate *>;
+// Flat, like the host's record of live objects (objects.cpp).
+absl::flat_hash_set<const h_boxstate *> &live_states() {
+  static auto *s = new absl::flat_hash_set<const h_boxstate *>;
   return *s;
 }
 

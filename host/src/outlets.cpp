@@ -19,8 +19,9 @@
 // by walking the shorter of the two lists.
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 #include <vector>
+
+#include <absl/container/flat_hash_set.h>
 
 #include "core.hpp"
 
@@ -28,9 +29,10 @@ using namespace host::detail;
 
 namespace {
 
-// Every live outlet, so that freeing an object can remove the cords ending at it.
-std::unordered_set<h_outlet *> &live_outlets() {
-  static auto *s = new std::unordered_set<h_outlet *>;
+// Every live outlet, so that freeing an object can remove the cords ending at it. Flat,
+// like the host's record of live objects (objects.cpp).
+absl::flat_hash_set<h_outlet *> &live_outlets() {
+  static auto *s = new absl::flat_hash_set<h_outlet *>;
   return *s;
 }
 
