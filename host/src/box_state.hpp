@@ -3,14 +3,14 @@
 // boxes.h, textfield.h and the Patcher and View classes of embed.hpp. Main thread.
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <absl/container/flat_hash_map.h>
 
 #include "core.hpp"
 #include "host/embed.hpp"

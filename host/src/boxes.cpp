@@ -4,11 +4,11 @@
 //
 // Sections: storing rectangles and fonts; attribute accessors (the table of box-state
 // attributes); the C API; the C++ interface.
+#include <absl/container/flat_hash_set.h>
+
 #include <cmath>
 #include <iterator>
 #include <utility>
-
-#include <absl/container/flat_hash_set.h>
 
 #include "box_state.hpp"
 #include "render.hpp"

@@ -5,10 +5,10 @@
 //
 // Sections: the host record of objects and the listener; classes; objects; dispatch; the
 // C++ interface.
+#include <absl/container/flat_hash_set.h>
+
 #include <cstdarg>
 #include <cstdlib>
-
-#include <absl/container/flat_hash_set.h>
 
 #include "core.hpp"
 

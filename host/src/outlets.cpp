@@ -17,11 +17,11 @@
 // incoming list (in no order: the last entry fills a hole). Each entry knows the other's
 // place, so a cord found in either list is removed from both at once, and a cord is found
 // by walking the shorter of the two lists.
+#include <absl/container/flat_hash_set.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <absl/container/flat_hash_set.h>
 
 #include "core.hpp"
 
