@@ -5,20 +5,17 @@
 //
 // Sections: the host record of objects and the listener; classes; objects; dispatch; the
 // C++ interface.
-#include <absl/container/flat_hash_set.h>
-
 #include <cstdarg>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "core.hpp"
 
 namespace host::detail {
 namespace {
 
-// A flat table: adding and removing an object touches one slot of it, never the
-// records of other objects, which in a large patcher lie all over memory.
-absl::flat_hash_set<const void *> &live_objects() {
-  static auto *s = new absl::flat_hash_set<const void *>;
+std::unordered_set<const void *> &live_objects() {
+  static auto *s = new std::unordered_set<const void *>;
   return *s;
 }
 

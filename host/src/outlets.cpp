@@ -17,10 +17,9 @@
 // incoming list (in no order: the last entry fills a hole). Each entry knows the other's
 // place, so a cord found in either list is removed from both at once, and a cord is found
 // by walking the shorter of the two lists.
-#include <absl/container/flat_hash_set.h>
-
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core.hpp"
@@ -29,10 +28,9 @@ using namespace host::detail;
 
 namespace {
 
-// Every live outlet, so that freeing an object can remove the cords ending at it. Flat,
-// like the host's record of live objects (objects.cpp).
-absl::flat_hash_set<h_outlet *> &live_outlets() {
-  static auto *s = new absl::flat_hash_set<h_outlet *>;
+// Every live outlet, so that freeing an object can remove the cords ending at it.
+std::unordered_set<h_outlet *> &live_outlets() {
+  static auto *s = new std::unordered_set<h_outlet *>;
   return *s;
 }
 
