@@ -1234,6 +1234,27 @@ TEST_F(FreeingTest, a_receiver_changes_the_cords_of_the_sending_outlet) {
   EXPECT_EQ(send(n, 6), (Log{"c 6", "d 6", "b 6"}));
 }
 
+// A receiver removes most cords of a box that is not sending: the list is closed up only
+// once the delivery has ended, and the cord left keeps working, as do new ones.
+TEST_F(FreeingTest, a_receiver_removes_the_cords_of_another_outlet) {
+  h_box *n = make("n", "number");
+  h_box *a = relay("a"), *b = relay("b"), *c = relay("c"), *d = relay("d"), *e = relay("e");
+  connect(n, a);
+  connect(b, c);
+  connect(b, d);
+  connect(b, e);
+  relay_actions[a] = [&] {
+    disconnect(b, c);
+    disconnect(b, e);
+  };
+  EXPECT_EQ(send(n, 5), (Log{"a 5"}));
+  EXPECT_EQ(send(b, 6), (Log{"b 6", "d 6"}));
+  connect(b, c);
+  disconnect(b, d);
+  EXPECT_EQ(send(b, 7), (Log{"b 7", "c 7"}));
+  EXPECT_EQ(patcher->cords().size(), 2u);
+}
+
 // ---- Tasks ------------------------------------------------------------------------------------
 
 std::vector<std::string> ran;
