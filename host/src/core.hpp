@@ -24,6 +24,7 @@
 //    callbacks only when they are set (notify_redraw and friends do the test).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -165,8 +166,18 @@ std::vector<host::MetaValue> &object_attrs(void *x);
 // Objects confirmed live recently, each in a slot chosen by its address: the message
 // path asks about the same few objects again and again, and a hash lookup each time
 // would cost more than the message itself. object_free empties an object's slot first.
+// An empty slot holds kEmptySlot, an address that is no object's and no null pointer, so
+// that a null X needs no test of its own.
+inline constexpr char kNoObject = 0;
+inline constexpr const void *kEmptySlot = &kNoObject;
+template <size_t N>
+constexpr std::array<const void *, N> empty_live_cache() {
+  std::array<const void *, N> slots{};
+  for (const void *&slot : slots) slot = kEmptySlot;
+  return slots;
+}
 inline constexpr size_t kLiveObjectCacheSize = 1024;
-extern const void *live_object_cache[kLiveObjectCacheSize];
+extern std::array<const void *, kLiveObjectCacheSize> live_object_cache;
 inline size_t live_object_slot(const void *x) {
   return (reinterpret_cast<uintptr_t>(x) >> 4) & (kLiveObjectCacheSize - 1);
 }
@@ -175,7 +186,7 @@ inline size_t live_object_slot(const void *x) {
 
 // True when X is a live object found in the cache (false says nothing).
 inline bool is_cached_live(const void *x) {
-  return x && live_object_cache[live_object_slot(x)] == x;
+  return live_object_cache[live_object_slot(x)] == x;
 }
 // True when X is a live object made by object_alloc or init_object.
 inline bool is_live_object(const void *x) {

@@ -60,7 +60,8 @@ ObjectData &object_data(void *x) {
   return *static_cast<ObjectData *>(o->o_host);
 }
 
-const void *live_object_cache[kLiveObjectCacheSize] = {};
+constinit std::array<const void *, kLiveObjectCacheSize> live_object_cache =
+    empty_live_cache<kLiveObjectCacheSize>();
 
 bool is_live_object_slow(const void *x) {
   if (!x || live_objects().count(x) == 0) return false;
@@ -265,7 +266,7 @@ void object_free(void *x) {
   free_outlets(x);
   delete static_cast<ObjectData *>(o->o_host);
   o->o_host = nullptr;
-  if (live_slot(x) == x) live_slot(x) = nullptr;
+  if (live_slot(x) == x) live_slot(x) = kEmptySlot;
   live_objects().erase(x);
   if (c && c->host_object) {
     if (c->ops.destroy) c->ops.destroy(x);
@@ -394,7 +395,7 @@ h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *
   // The common case first, in a few instructions and without a stack frame of its own: a
   // number into a live object found in the cache whose class has a method of the number's
   // own type for it.
-  if (!rv && ac > 0 && av && is_cached_live(x)) [[likely]] {
+  if (is_cached_live(x) && !rv && ac > 0 && av) [[likely]] {
     const h_class *cls = static_cast<h_object *>(x)->o_class;
     if (cls && s == s_int_message && av->a_type == ATOM_LONG) {
       if (const h_method_long m = cls->slots.own_int) {
@@ -435,7 +436,7 @@ namespace {
 
 h_err object_notify(void *x, h_symbol *msg, void *data) {
   // Nobody to tell: a live object found in the cache costs a few instructions.
-  if (!hearing_modified && msg && is_cached_live(x)) [[likely]]
+  if (is_cached_live(x) && msg && !hearing_modified) [[likely]]
     return H_ERR_NONE;
   return notify_checked(x, msg);
 }

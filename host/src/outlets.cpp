@@ -140,11 +140,11 @@ void remove_cord(h_outlet *o, size_t place) {
 
 // Outlets confirmed live recently, by address, as objects.cpp does for objects: every
 // outlet call checks its outlet, and a hash lookup each time would dominate a message.
-// Freeing an outlet empties its slot first.
+// Freeing an outlet empties its slot first. An empty slot is never a null outlet.
 constexpr size_t kLiveCacheSize = 256;
-const h_outlet *live_cache[kLiveCacheSize] = {};
+constinit std::array<const void *, kLiveCacheSize> live_cache = empty_live_cache<kLiveCacheSize>();
 
-const h_outlet *&live_slot(const h_outlet *o) {
+const void *&live_slot(const h_outlet *o) {
   return live_cache[(reinterpret_cast<uintptr_t>(o) >> 4) & (kLiveCacheSize - 1)];
 }
 
@@ -155,7 +155,7 @@ const h_outlet *&live_slot(const h_outlet *o) {
 }
 
 bool is_live_outlet(h_outlet *o) {
-  return (o && live_slot(o) == o) || is_live_outlet_slow(o);
+  return live_slot(o) == o || is_live_outlet_slow(o);
 }
 
 const char *const kTooDeep = "stack overflow: a cord loop was cut after 256 nested messages";
@@ -375,7 +375,7 @@ template <class Message>
 // without cords costs almost nothing.
 template <class Message>
 void *send_number(h_outlet *o, const Message message) {
-  if (o && live_slot(o) == o && !o->bang_only && !hearing_outlets) [[likely]] {
+  if (live_slot(o) == o && !o->bang_only && !hearing_outlets) [[likely]] {
     if (o->connections.empty()) return nullptr;
     return send(o, message);
   }
@@ -494,7 +494,7 @@ void free_outlets(void *x) {
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
-    if (live_slot(o) == o) live_slot(o) = nullptr;
+    if (live_slot(o) == o) live_slot(o) = kEmptySlot;
     live_outlets().erase(o);
     o->owner = nullptr;
     o->next = nullptr;
