@@ -339,7 +339,8 @@ template <class Message>
     if (!deliver(o->connections[i], message)) break;
 }
 
-// The same, a single cord taken first: it needs nothing kept across the delivery.
+// Delivers MESSAGE along the cords of O (live, with cords) and answers null, as the outlet
+// calls do. A single cord is taken without the loop: nothing need be kept across it.
 template <class Message>
 [[gnu::noinline]] void *send(h_outlet *o, const Message message) {
   if (!may_deliver()) return nullptr;
