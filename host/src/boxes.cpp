@@ -332,10 +332,13 @@ namespace {
 void jbox_redraw(h_box *x) {
   // The common case first, without a stack frame: a live box found in the cache, and
   // nobody to tell.
-  if (host::detail::is_cached_live(x) && !host::detail::hearing_redraw) [[likely]] {
-    const h_class *c = x->b_ob.o_class;
-    if (c && c->is_box && x->b_state) x->b_state->marked = true;
-    return;
+  if (host::detail::is_cached_live(x)) [[likely]] {
+    if (!host::detail::hearing_redraw) [[likely]] {
+      const h_class *c = x->b_ob.o_class;
+      if (c && c->is_box && x->b_state) [[likely]]
+        x->b_state->marked = true;
+      return;
+    }
   }
   redraw_checked(x);
 }

@@ -395,8 +395,10 @@ h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *
   // The common case first, in a few instructions and without a stack frame of its own: a
   // number into a live object found in the cache whose class has a method of the number's
   // own type for it.
-  if (is_cached_live(x) && !rv && ac > 0 && av) [[likely]] {
+  if (is_cached_live(x)) [[likely]] {
     const h_class *cls = static_cast<h_object *>(x)->o_class;
+    if (rv || ac <= 0 || !av) [[unlikely]]
+      return method_typed_checked(x, s, ac, av, rv);
     if (cls && s == s_int_message && av->a_type == ATOM_LONG) {
       if (const h_method_long m = cls->slots.own_int) {
         m(x, av->a_w.w_long);
@@ -436,8 +438,10 @@ namespace {
 
 h_err object_notify(void *x, h_symbol *msg, void *data) {
   // Nobody to tell: a live object found in the cache costs a few instructions.
-  if (is_cached_live(x) && msg && !hearing_modified) [[likely]]
-    return H_ERR_NONE;
+  if (is_cached_live(x)) [[likely]] {
+    if (msg && !hearing_modified) [[likely]]
+      return H_ERR_NONE;
+  }
   return notify_checked(x, msg);
 }
 

@@ -376,9 +376,11 @@ template <class Message>
 // without cords costs almost nothing.
 template <class Message>
 void *send_number(h_outlet *o, const Message message) {
-  if (live_slot(o) == o && !o->bang_only && !hearing_outlets) [[likely]] {
-    if (o->connections.empty()) return nullptr;
-    return send(o, message);
+  if (live_slot(o) == o) [[likely]] {
+    if (!o->bang_only && !hearing_outlets) [[likely]] {
+      if (o->connections.empty()) return nullptr;
+      return send(o, message);
+    }
   }
   return send_number_checked(o, message);
 }
