@@ -95,6 +95,7 @@ struct Host {
   std::unordered_map<h_symbol *, ClassFacts> classes;  // by class name
   nb_box *current = nullptr;  // the box the Pd half is calling, which is who sends
   uint64_t next_id = 1;
+  int shown = 0;               // boxes drawn on a Pd canvas now
   std::vector<nb_atom> saved;  // box_saved's answer
   std::string png;             // box_png's answer
 };
@@ -319,14 +320,23 @@ nb_box *box_new(void *owner, const char *classname, int argc, const nb_atom *arg
   }
 }
 
+void listen(bool redraws);
+
 void box_shown(nb_box *b, int shown) {
+  if (b->shown == (shown != 0)) return;
   b->shown = shown != 0;
+  Host &h = state();
+  h.shown += b->shown ? 1 : -1;
+  // Redraw requests are heard only while some box is shown, as Pd draws nothing of a
+  // canvas that is not: a box marked meanwhile is painted afresh when it is shown.
+  if (h.shown == (b->shown ? 1 : 0)) listen(h.shown > 0);
 }
 
 void box_free(nb_box *b) {
   if (!b) return;
   Host &h = state();
   if (h.current == b) h.current = nullptr;
+  box_shown(b, 0);
   h.boxes.erase(b->box);
   h.patcher.remove(b->id);
   delete b;
@@ -335,18 +345,21 @@ void box_free(nb_box *b) {
 void box_number(nb_box *b, double f) {
   const Host &h = state();
   Calling calling(b);
+  // The atom is filled in here: the host's setters are calls into another library.
   h_atom a;
   // 2^63 is exact as a double; within it the conversion to 64 bits is defined, and a
   // whole number converts back unchanged.
   if (f >= -9223372036854775808.0 && f < 9223372036854775808.0) {
     const auto n = static_cast<int64_t>(f);
     if (static_cast<double>(n) == f) {
-      atom_setlong(&a, n);
+      a.a_type = ATOM_LONG;
+      a.a_w.w_long = n;
       object_method_typed(b->box, h.s_int, 1, &a, nullptr);
       return;
     }
   }
-  atom_setfloat(&a, f);
+  a.a_type = ATOM_FLOAT;
+  a.a_w.w_float = f;
   object_method_typed(b->box, h.s_float, 1, &a, nullptr);
 }
 
@@ -490,16 +503,22 @@ void service() {
   host::service_tasks();
 }
 
-// What the boxes send, to their owners in Pd.
-void listen() {
+// What the boxes send, to their owners in Pd, and their redraw requests when REDRAWS.
+void listen(bool redraws) {
   host::Listener l;
   l.outlet = [](h_box *box, int index, h_symbol *selector, int64_t ac, const h_atom *av) {
     nb_box *b = record_of(box);
     if (!b) return;
     const Host &h = state();
     const nb_pd_calls &calls = h.calls;
-    if (selector == h.s_int && ac > 0) {
+    // A number is read from its atom here: the host's getters are calls into another
+    // library.
+    if (selector == h.s_int && ac > 0 && av->a_type == ATOM_LONG) {
       // A Pd float carries a whole number exactly only up to its mantissa's width.
+      calls.send_number(b->owner, index, static_cast<double>(av->a_w.w_long));
+    } else if (selector == h.s_float && ac > 0 && av->a_type == ATOM_FLOAT) {
+      calls.send_number(b->owner, index, av->a_w.w_float);
+    } else if (selector == h.s_int && ac > 0) {
       calls.send_number(b->owner, index, static_cast<double>(atom_getlong(av)));
     } else if (selector == h.s_float && ac > 0) {
       calls.send_number(b->owner, index, atom_getfloat(av));
@@ -512,10 +531,12 @@ void listen() {
                          atoms.data());
     }
   };
-  l.redraw = [](h_box *box) {
-    nb_box *b = record_of(box);
-    if (b && b->shown) state().calls.redraw(b->owner);
-  };
+  if (redraws) {
+    l.redraw = [](h_box *box) {
+      nb_box *b = record_of(box);
+      if (b && b->shown) state().calls.redraw(b->owner);
+    };
+  }
   host::set_listener(std::move(l));
 }
 
@@ -553,7 +574,7 @@ extern "C" __attribute__((visibility("default"))) const nb_host *number_host_ope
   h.s_int = cs->s_int;
   h.s_float = cs->s_float;
   h.s_bang = cs->s_bang;
-  listen();
+  listen(false);
   nb_host &t = h.table;
   t.box_new = box_new;
   t.box_free = box_free;
