@@ -38,8 +38,8 @@ struct nb_box {
   std::string id;         // the box's id in the patcher
   h_symbol *classname = nullptr;
   h_point press = {0, 0};        // where the current mouse gesture began
-  h_atom number;                 // the number of the last box_number call, when taken by value
-  bool number_by_value = false;  // the class's int and float methods take their number so
+  h_atom number;                 // box_number's atom, when number_by_value
+  bool number_by_value = false;  // its class's int and float methods take the number itself
 };
 
 namespace {
