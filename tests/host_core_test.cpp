@@ -1085,6 +1085,46 @@ TEST_F(CordTest, deliveries_of_one_event_stop_at_the_budget) {
   EXPECT_EQ(lines, std::vector<std::string>{"l20a.0 int 2"});
 }
 
+// The budget running out on the very last delivery of an event, whose receiver then
+// sends on: that send is cut like any other, and the event says so (it once reported
+// nothing, as if the event had run in full).
+TEST_F(CordTest, a_send_after_the_budget_is_spent_is_reported) {
+  // TOP feeds ladders of two-box layers (a ladder of K layers takes 2^(K+1) - 2
+  // deliveries), then a chain, then Z, whose delivery is the budget's last; Z feeds W.
+  h_box *top = make("top", "number");
+  int64_t deliveries = 0;
+  int made = 0;
+  for (int layers : {18, 17, 16, 15, 13, 8}) {
+    h_box *a = nullptr, *b = nullptr;
+    for (int i = 0; i < layers; ++i) {
+      h_box *na = make("d" + std::to_string(made++), "number");
+      h_box *nb = make("d" + std::to_string(made++), "number");
+      for (h_box *from : i == 0 ? std::vector<h_box *>{top} : std::vector<h_box *>{a, b})
+        for (h_box *to : {na, nb}) connect(from, 0, to);
+      a = na;
+      b = nb;
+    }
+    deliveries += (int64_t{1} << (layers + 1)) - 2;
+  }
+  const int64_t chain = host::kDeliveryBudget - 1 - deliveries;
+  ASSERT_LT(chain, host::kMaxNesting);
+  h_box *link = top;
+  for (int64_t i = 0; i < chain; ++i) {
+    h_box *next = make("c" + std::to_string(i), "number");
+    connect(link, 0, next);
+    link = next;
+  }
+  h_box *z = make("z", "number");
+  h_box *w = make("w", "number");
+  connect(top, 0, z);
+  connect(z, 0, w);
+  host::Event event;
+  send_int(top, 1);
+  EXPECT_EQ(event.stopped(),
+            "too many messages: delivery was stopped after 1000000 messages along cords");
+  EXPECT_EQ(lines.back(), "z.0 int 1");  // W got nothing
+}
+
 // ---- Freeing during delivery ---------------------------------------------------------------
 
 // "relay", a box that logs the number it receives as "ID N", runs the action set for it
@@ -1232,6 +1272,27 @@ TEST_F(FreeingTest, a_receiver_changes_the_cords_of_the_sending_outlet) {
   };
   EXPECT_EQ(send(n, 5), (Log{"a 5", "c 5"}));
   EXPECT_EQ(send(n, 6), (Log{"c 6", "d 6", "b 6"}));
+}
+
+// A receiver removes most cords of a box that is not sending: the list is closed up only
+// once the delivery has ended, and the cord left keeps working, as do new ones.
+TEST_F(FreeingTest, a_receiver_removes_the_cords_of_another_outlet) {
+  h_box *n = make("n", "number");
+  h_box *a = relay("a"), *b = relay("b"), *c = relay("c"), *d = relay("d"), *e = relay("e");
+  connect(n, a);
+  connect(b, c);
+  connect(b, d);
+  connect(b, e);
+  relay_actions[a] = [&] {
+    disconnect(b, c);
+    disconnect(b, e);
+  };
+  EXPECT_EQ(send(n, 5), (Log{"a 5"}));
+  EXPECT_EQ(send(b, 6), (Log{"b 6", "d 6"}));
+  connect(b, c);
+  disconnect(b, d);
+  EXPECT_EQ(send(b, 7), (Log{"b 7", "c 7"}));
+  EXPECT_EQ(patcher->cords().size(), 2u);
 }
 
 // ---- Tasks ------------------------------------------------------------------------------------

@@ -87,6 +87,7 @@ void draw_new(t_numberobj *x, t_glist *glist) {
 
 void draw_erase(t_numberobj *x, t_glist *glist) {
   sys_unqueuegui(x);
+  x->queued = 0;
   pdgui_vmess(nullptr, "crs", glist_getcanvas(glist), "delete", x->tag);
   if (marks_shown(glist)) glist_eraseiofor(glist, &x->ob, x->tag);
   pdgui_vmess("image", "rr", "delete", x->image);
@@ -111,6 +112,7 @@ void draw_place(t_numberobj *x, t_glist *glist) {
 // The GUI queue's call: at most once per GUI tick however often the box asked.
 void draw_update(t_gobj *z, t_glist *glist) {
   auto *x = reinterpret_cast<t_numberobj *>(z);
+  x->queued = 0;
   if (x->shown != glist) return;
   const int w = x->width, h = x->height;
   send_picture(x, glist);
@@ -330,8 +332,12 @@ void number_gui_setup(t_class *c) {
   service_clock = clock_new(nullptr, pd_fn<t_method>(service_now));
 }
 
+// Pd's queue looks through all its entries for one of the object's; the flag answers
+// at once for a box that asks again before the tick.
 void number_gui_redraw(t_numberobj *x) {
-  if (x->shown) sys_queuegui(x, x->shown, draw_update);
+  if (!x->shown || x->queued) return;
+  x->queued = 1;
+  sys_queuegui(x, x->shown, draw_update);
 }
 
 void number_gui_changed(t_numberobj *x) {
@@ -344,5 +350,6 @@ void number_gui_service_soon() {
 
 void number_gui_free(t_numberobj *x) {
   sys_unqueuegui(x);
+  x->queued = 0;
   if (grabbing == x) let_go();
 }

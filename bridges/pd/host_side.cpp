@@ -37,7 +37,9 @@ struct nb_box {
   bool shown = false;     // drawn on a Pd canvas: only then do redraw requests matter
   std::string id;         // the box's id in the patcher
   h_symbol *classname = nullptr;
-  h_point press = {0, 0};  // where the current mouse gesture began
+  h_point press = {0, 0};        // where the current mouse gesture began
+  h_atom number;                 // box_number's atom, when number_by_value
+  bool number_by_value = false;  // its class's int and float methods take the number itself
 };
 
 namespace {
@@ -83,6 +85,7 @@ struct ClassFacts {
   std::unordered_set<h_symbol *> attributes;
   std::vector<h_symbol *> saved;  // registration order
   h_box *reference = nullptr;     // in the reference patcher
+  bool numbers_by_value = false;  // its int and float methods take their number by value
 };
 
 struct Host {
@@ -93,8 +96,12 @@ struct Host {
   host::Patcher reference;  // one box per class name, never changed
   std::unordered_map<const h_box *, nb_box *> boxes;
   std::unordered_map<h_symbol *, ClassFacts> classes;  // by class name
-  nb_box *current = nullptr;  // the box the Pd half is calling, which is who sends
+  // Records found lately, by their box's address, so that what a box sends finds its
+  // owner without a hash lookup; the slots of freed records are emptied.
+  static constexpr size_t kRecent = 256;
+  nb_box *recent[kRecent] = {};
   uint64_t next_id = 1;
+  int shown = 0;               // boxes drawn on a Pd canvas now
   std::vector<nb_atom> saved;  // box_saved's answer
   std::string png;             // box_png's answer
 };
@@ -107,24 +114,22 @@ Host &state() {
   return *the_host;
 }
 
-// Marks the box the Pd half is calling into, so that what it sends finds its owner at
-// once; calls nest when a box's output reaches another box through Pd.
-class Calling {
- public:
-  explicit Calling(nb_box *b) : previous_(state().current) { state().current = b; }
-  ~Calling() { state().current = previous_; }
-  Calling(const Calling &) = delete;
-  Calling &operator=(const Calling &) = delete;
+nb_box *&recent_slot(const h_box *box) {
+  return state().recent[(reinterpret_cast<uintptr_t>(box) >> 4) & (Host::kRecent - 1)];
+}
 
- private:
-  nb_box *previous_;
-};
-
-nb_box *record_of(const h_box *box) {
-  Host &h = state();
-  if (h.current && h.current->box == box) return h.current;
+[[gnu::noinline]] nb_box *find_record(const h_box *box) {
+  const Host &h = state();
   auto it = h.boxes.find(box);
-  return it == h.boxes.end() ? nullptr : it->second;
+  if (it == h.boxes.end()) return nullptr;
+  recent_slot(box) = it->second;
+  return it->second;
+}
+
+// The record of BOX, or null when it is no box of a Pd object.
+nb_box *record_of(const h_box *box) {
+  nb_box *b = recent_slot(box);
+  return b && b->box == box ? b : find_record(box);
 }
 
 void write_message(char *out, size_t size, const std::string &text) {
@@ -151,6 +156,11 @@ ClassFacts *facts_of(h_symbol *name) {
     f.attributes.insert(info.name);
     if (is_saved(info)) f.saved.push_back(info.name);
   }
+  const h_common_symbols *cs = common_symbols_gettable();
+  const host::MethodInfo *on_int = host::class_method(cls, cs->s_int);
+  const host::MethodInfo *on_float = host::class_method(cls, cs->s_float);
+  f.numbers_by_value =
+      on_int && on_int->code == ARG_LONG && on_float && on_float->code == ARG_FLOAT;
   return &f;
 }
 
@@ -295,6 +305,7 @@ nb_box *box_new(void *owner, const char *classname, int argc, const nb_atom *arg
     auto *b = new nb_box;
     b->owner = owner;
     b->classname = name;
+    b->number_by_value = facts->numbers_by_value;
     b->id = "pd" + std::to_string(h.next_id++);
     std::string problem, notes;
     if (argc == 0 || is_key(argv[0])) {
@@ -319,46 +330,68 @@ nb_box *box_new(void *owner, const char *classname, int argc, const nb_atom *arg
   }
 }
 
+void listen(bool redraws);
+
 void box_shown(nb_box *b, int shown) {
+  if (b->shown == (shown != 0)) return;
   b->shown = shown != 0;
+  Host &h = state();
+  h.shown += b->shown ? 1 : -1;
+  // Redraw requests are heard only while some box is shown, as Pd draws nothing of a
+  // canvas that is not: a box marked meanwhile is painted afresh when it is shown.
+  if (h.shown == (b->shown ? 1 : 0)) listen(h.shown > 0);
 }
 
 void box_free(nb_box *b) {
   if (!b) return;
   Host &h = state();
-  if (h.current == b) h.current = nullptr;
+  if (recent_slot(b->box) == b) recent_slot(b->box) = nullptr;
+  box_shown(b, 0);
   h.boxes.erase(b->box);
   h.patcher.remove(b->id);
   delete b;
 }
 
-void box_number(nb_box *b, double f) {
+// The atom of a Pd number for the host, in A, and its selector: "int" when it is a whole
+// number within 64 bits, else "float".
+h_symbol *number_atom(double f, h_atom &a) {
   const Host &h = state();
-  Calling calling(b);
-  h_atom a;
   // 2^63 is exact as a double; within it the conversion to 64 bits is defined, and a
   // whole number converts back unchanged.
   if (f >= -9223372036854775808.0 && f < 9223372036854775808.0) {
     const auto n = static_cast<int64_t>(f);
     if (static_cast<double>(n) == f) {
-      atom_setlong(&a, n);
-      object_method_typed(b->box, h.s_int, 1, &a, nullptr);
-      return;
+      a.a_type = ATOM_LONG;
+      a.a_w.w_long = n;
+      return h.s_int;
     }
   }
-  atom_setfloat(&a, f);
-  object_method_typed(b->box, h.s_float, 1, &a, nullptr);
+  a.a_type = ATOM_FLOAT;
+  a.a_w.w_float = f;
+  return h.s_float;
+}
+
+void box_number(nb_box *b, double f) {
+  if (b->number_by_value) {
+    // The box's method gets the number itself, so the atom may live in the record, which
+    // lets the call into the host be the last act here and keep no stack frame: a number
+    // passing a chain of boxes nests a call per box, and shallower nesting is faster.
+    h_symbol *s = number_atom(f, b->number);
+    object_method_typed(b->box, s, 1, &b->number, nullptr);
+    return;
+  }
+  h_atom a;
+  h_symbol *s = number_atom(f, a);
+  object_method_typed(b->box, s, 1, &a, nullptr);
 }
 
 void box_bang(nb_box *b) {
-  Calling calling(b);
   object_method_typed(b->box, state().s_bang, 0, nullptr, nullptr);
 }
 
 int box_message(nb_box *b, const char *selector, int argc, const nb_atom *argv, char *error,
                 size_t size) {
   try {
-    Calling calling(b);
     h_symbol *s = gensym(selector ? selector : "");
     std::vector<h_atom> atoms = host_atoms(argc, argv);
     std::string problem;
@@ -429,7 +462,6 @@ cairo_status_t append_png(void *closure, const unsigned char *data, unsigned int
 const char *box_png(nb_box *b, double scale, int *width, int *height) {
   Host &h = state();
   try {
-    Calling calling(b);
     cairo_surface_t *surface = h.patcher.current_view().paint_box(b->box, scale);
     if (!surface) return nullptr;
     std::string bytes;
@@ -450,7 +482,6 @@ const char *box_png(nb_box *b, double scale, int *width, int *height) {
 }
 
 void box_press(nb_box *b, double x, double y, int mods) {
-  Calling calling(b);
   host::View &view = state().patcher.current_view();
   if (view.focused() != b->box) view.focus(b->box);
   b->press = {x, y};
@@ -458,17 +489,14 @@ void box_press(nb_box *b, double x, double y, int mods) {
 }
 
 void box_drag(nb_box *b, double dx, double dy, int mods) {
-  Calling calling(b);
   state().patcher.current_view().mouse_drag(b->box, {dx, dy}, mods);
 }
 
 void box_release(nb_box *b, int mods) {
-  Calling calling(b);
   state().patcher.current_view().mouse_up(b->box, b->press, mods);
 }
 
 void focus(nb_box *b) {
-  Calling calling(b);
   state().patcher.current_view().focus(b ? b->box : nullptr);
 }
 
@@ -482,7 +510,6 @@ void *owner(nb_box *b) {
 }
 
 void box_key(nb_box *b, int key, int mods, int textchar) {
-  Calling calling(b);
   state().patcher.current_view().key(b->box, key, mods, textchar);
 }
 
@@ -490,32 +517,55 @@ void service() {
   host::service_tasks();
 }
 
-// What the boxes send, to their owners in Pd.
-void listen() {
+// What BOX sent, any message: converted for the Pd half.
+[[gnu::noinline]] void send_any(const h_box *box, int index, h_symbol *selector, int64_t ac,
+                                const h_atom *av) {
+  const nb_box *b = record_of(box);
+  if (!b) return;
+  const Host &h = state();
+  const nb_pd_calls &calls = h.calls;
+  if (selector == h.s_int && ac > 0) {
+    // A Pd float carries a whole number exactly only up to its mantissa's width.
+    calls.send_number(b->owner, index, static_cast<double>(atom_getlong(av)));
+  } else if (selector == h.s_float && ac > 0) {
+    calls.send_number(b->owner, index, atom_getfloat(av));
+  } else if (selector == h.s_bang) {
+    calls.send_bang(b->owner, index);
+  } else {
+    std::vector<nb_atom> atoms;
+    for (int64_t i = 0; i < ac; ++i) atoms.push_back(bridge_atom(av[i]));
+    calls.send_message(b->owner, index, selector->s_name, static_cast<int>(atoms.size()),
+                       atoms.data());
+  }
+}
+
+// What the boxes send, to their owners in Pd, and their redraw requests when REDRAWS.
+// Every number a box sends passes here first: a number of a box found among the recent
+// records goes straight to the Pd half, in a few instructions and no stack frame of its
+// own; everything else takes the general way.
+void listen(bool redraws) {
   host::Listener l;
   l.outlet = [](h_box *box, int index, h_symbol *selector, int64_t ac, const h_atom *av) {
-    nb_box *b = record_of(box);
-    if (!b) return;
     const Host &h = state();
-    const nb_pd_calls &calls = h.calls;
-    if (selector == h.s_int && ac > 0) {
-      // A Pd float carries a whole number exactly only up to its mantissa's width.
-      calls.send_number(b->owner, index, static_cast<double>(atom_getlong(av)));
-    } else if (selector == h.s_float && ac > 0) {
-      calls.send_number(b->owner, index, atom_getfloat(av));
-    } else if (selector == h.s_bang) {
-      calls.send_bang(b->owner, index);
-    } else {
-      std::vector<nb_atom> atoms;
-      for (int64_t i = 0; i < ac; ++i) atoms.push_back(bridge_atom(av[i]));
-      calls.send_message(b->owner, index, selector->s_name, static_cast<int>(atoms.size()),
-                         atoms.data());
+    const nb_box *b = recent_slot(box);
+    if (b && b->box == box && ac > 0) {
+      if (selector == h.s_int && av->a_type == ATOM_LONG) {
+        h.calls.send_number(b->owner, index, static_cast<double>(av->a_w.w_long));
+        return;
+      }
+      if (selector == h.s_float && av->a_type == ATOM_FLOAT) {
+        h.calls.send_number(b->owner, index, av->a_w.w_float);
+        return;
+      }
     }
+    send_any(box, index, selector, ac, av);
   };
-  l.redraw = [](h_box *box) {
-    nb_box *b = record_of(box);
-    if (b && b->shown) state().calls.redraw(b->owner);
-  };
+  if (redraws) {
+    l.redraw = [](h_box *box) {
+      nb_box *b = record_of(box);
+      if (b && b->shown) state().calls.redraw(b->owner);
+    };
+  }
   host::set_listener(std::move(l));
 }
 
@@ -553,7 +603,7 @@ extern "C" __attribute__((visibility("default"))) const nb_host *number_host_ope
   h.s_int = cs->s_int;
   h.s_float = cs->s_float;
   h.s_bang = cs->s_bang;
-  listen();
+  listen(false);
   nb_host &t = h.table;
   t.box_new = box_new;
   t.box_free = box_free;

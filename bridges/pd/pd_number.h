@@ -21,6 +21,7 @@ struct t_numberobj {
   t_glist *shown;     // the glist it is drawn for, or null
   int width, height;  // the picture's size in canvas pixels
   int selected;       // drawn as selected (Pd's blue)
+  int queued;         // a redraw is in Pd's GUI queue
   char tag[40];       // canvas tag of the picture and prefix of its other items
   char image[40];     // name of the Tk photo image
   int shift;          // Shift is held during the gesture or the typing

@@ -320,11 +320,29 @@ void jbox_free(h_box *x) {
   destroy_state(st);
 }
 
-void jbox_redraw(h_box *x) {
+namespace {
+
+[[gnu::noinline]] void redraw_checked(h_box *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
   st->marked = true;
   host::detail::notify_redraw(x);
+}
+
+}  // namespace
+
+void jbox_redraw(h_box *x) {
+  // The common case first, without a stack frame: a live box found in the cache, and
+  // nobody to tell.
+  if (host::detail::is_cached_live(x)) [[likely]] {
+    if (!host::detail::hearing_redraw) [[likely]] {
+      const h_class *c = x->b_ob.o_class;
+      if (c && c->is_box && x->b_state) [[likely]]
+        x->b_state->marked = true;
+      return;
+    }
+  }
+  redraw_checked(x);
 }
 
 h_textfield *jbox_get_textfield(void *x) {

@@ -24,6 +24,7 @@
 //    callbacks only when they are set (notify_redraw and friends do the test).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -77,6 +78,10 @@ inline constexpr int64_t kNoMethod = -1;
 // each along a patch cord, so that delivering one needs no lookup by name.
 struct Slots {
   Slot on_int, on_float, on_bang, on_list, on_anything;
+  // The methods that object_method_typed calls at once for an int or a float: the class's
+  // own method of that name taking the number's own type, else null.
+  h_method_long own_int = nullptr;
+  h_method_float own_float = nullptr;
 };
 
 }  // namespace host::detail
@@ -161,17 +166,31 @@ std::vector<host::MetaValue> &object_attrs(void *x);
 // Objects confirmed live recently, each in a slot chosen by its address: the message
 // path asks about the same few objects again and again, and a hash lookup each time
 // would cost more than the message itself. object_free empties an object's slot first.
+// An empty slot holds kEmptySlot, an address that is no object's and no null pointer, so
+// that a null X needs no test of its own.
+inline constexpr char kNoObject = 0;
+inline constexpr const void *kEmptySlot = &kNoObject;
+template <size_t N>
+constexpr std::array<const void *, N> empty_live_cache() {
+  std::array<const void *, N> slots{};
+  for (const void *&slot : slots) slot = kEmptySlot;
+  return slots;
+}
 inline constexpr size_t kLiveObjectCacheSize = 1024;
-extern const void *live_object_cache[kLiveObjectCacheSize];
+extern std::array<const void *, kLiveObjectCacheSize> live_object_cache;
 inline size_t live_object_slot(const void *x) {
   return (reinterpret_cast<uintptr_t>(x) >> 4) & (kLiveObjectCacheSize - 1);
 }
 // Whether X is live, for an X not in the cache (it enters the cache when it is).
 [[gnu::noinline]] bool is_live_object_slow(const void *x);
 
+// True when X is a live object found in the cache (false says nothing).
+inline bool is_cached_live(const void *x) {
+  return live_object_cache[live_object_slot(x)] == x;
+}
 // True when X is a live object made by object_alloc or init_object.
 inline bool is_live_object(const void *x) {
-  return (x && live_object_cache[live_object_slot(x)] == x) || is_live_object_slow(x);
+  return is_cached_live(x) || is_live_object_slow(x);
 }
 // True when X is a box made from a box class (jbox_initclass).
 inline bool is_box(const void *x) {
@@ -260,11 +279,11 @@ struct h_outlet {
   h_outlet *next = nullptr;  // the next outlet to the right
   bool bang_only = false;    // made by bangout
   bool box_owner = false;    // its owner is a box: the listener hears it
-  // Sends on this outlet in progress, and whether its owner was freed during one: the
-  // outlet is then deleted when the last of them ends, and its cords are not closed up
-  // while one runs (a send walks them in place).
-  int sending = 0;
+  // Whether its owner was freed while a delivery was in progress (the outlet is then
+  // deleted when the outermost one ends), and whether it waits for that end (to be deleted,
+  // or to have its gaps closed up: no list is closed up while a send may be walking it).
   bool freed = false;
+  bool pending = false;
   h_symbol *type = nullptr;                           // the type given to outlet_new, null untyped
   std::vector<host::detail::Connection> connections;  // in the order connected, with gaps
   size_t gaps = 0;                                    // removed cords among the connections

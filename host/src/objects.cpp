@@ -60,7 +60,8 @@ ObjectData &object_data(void *x) {
   return *static_cast<ObjectData *>(o->o_host);
 }
 
-const void *live_object_cache[kLiveObjectCacheSize] = {};
+constinit std::array<const void *, kLiveObjectCacheSize> live_object_cache =
+    empty_live_cache<kLiveObjectCacheSize>();
 
 bool is_live_object_slow(const void *x) {
   if (!x || live_objects().count(x) == 0) return false;
@@ -97,9 +98,13 @@ MethodObject *find_method(h_class *c, h_symbol *name) {
 
 namespace {
 
-// The symbols of the resolved messages, fetched once: dispatch compares with them.
+// The symbols of the resolved messages, fetched once: dispatch compares with them (the
+// number messages' own copies are read without going through the table).
 const h_common_symbols &cs = common();
 h_symbol *const s_anything = gensym("anything");
+h_symbol *const s_int_message = cs.s_int;
+h_symbol *const s_float_message = cs.s_float;
+h_symbol *const s_modified_message = cs.s_modified;
 
 // The message method NAME of C as a slot: none when C has none or only a direct one.
 Slot method_slot(h_class *c, h_symbol *name) {
@@ -117,6 +122,9 @@ void resolve_slots(h_class *c) {
   s.on_bang = method_slot(c, cs.s_bang);
   s.on_list = method_slot(c, cs.s_list);
   s.on_anything = method_slot(c, s_anything);
+  s.own_int = s.on_int.code == ARG_LONG ? reinterpret_cast<h_method_long>(s.on_int.fn) : nullptr;
+  s.own_float =
+      s.on_float.code == ARG_FLOAT ? reinterpret_cast<h_method_float>(s.on_float.fn) : nullptr;
   if (s.on_int.code == kNoMethod && s.on_float.code != kNoMethod) {
     s.on_int = s.on_float;
     s.on_int.converted = true;
@@ -258,7 +266,7 @@ void object_free(void *x) {
   free_outlets(x);
   delete static_cast<ObjectData *>(o->o_host);
   o->o_host = nullptr;
-  if (live_slot(x) == x) live_slot(x) = nullptr;
+  if (live_slot(x) == x) live_slot(x) = kEmptySlot;
   live_objects().erase(x);
   if (c && c->host_object) {
     if (c->ops.destroy) c->ops.destroy(x);
@@ -365,7 +373,8 @@ void *object_method_imp(void *x, h_symbol *s, void *a, void *b, void *c, void *d
 
 namespace {
 
-h_err method_typed_checked(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv) {
+[[gnu::noinline]] h_err method_typed_checked(void *x, h_symbol *s, int64_t ac, h_atom *av,
+                                             h_atom *rv) {
   if (rv) rv->a_type = ATOM_NOTHING;
   if (!is_live_object(x) || !s) return H_ERR_INVALID_PTR;
   if (ac < 0 || !av) ac = 0;
@@ -383,20 +392,21 @@ h_err method_typed_checked(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom 
 }  // namespace
 
 h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv) {
-  // The common case first, in a few instructions: a number into a live object found in
-  // the cache whose class has a method of the number's own type for it.
-  if (!rv && ac > 0 && av && x && live_object_cache[live_object_slot(x)] == x) [[likely]] {
+  // The common case first, in a few instructions and without a stack frame of its own: a
+  // number into a live object found in the cache whose class has a method of the number's
+  // own type for it.
+  if (is_cached_live(x)) [[likely]] {
     const h_class *cls = static_cast<h_object *>(x)->o_class;
-    if (cls && s == cs.s_int && av->a_type == ATOM_LONG) {
-      const Slot &m = cls->slots.on_int;
-      if (m.code == ARG_LONG && !m.converted) {
-        reinterpret_cast<h_method_long>(m.fn)(x, av->a_w.w_long);
+    if (rv || ac <= 0 || !av) [[unlikely]]
+      return method_typed_checked(x, s, ac, av, rv);
+    if (cls && s == s_int_message && av->a_type == ATOM_LONG) {
+      if (const h_method_long m = cls->slots.own_int) {
+        m(x, av->a_w.w_long);
         return H_ERR_NONE;
       }
-    } else if (cls && s == cs.s_float && av->a_type == ATOM_FLOAT) {
-      const Slot &m = cls->slots.on_float;
-      if (m.code == ARG_FLOAT && !m.converted) {
-        reinterpret_cast<h_method_float>(m.fn)(x, av->a_w.w_float);
+    } else if (cls && s == s_float_message && av->a_type == ATOM_FLOAT) {
+      if (const h_method_float m = cls->slots.own_float) {
+        m(x, av->a_w.w_float);
         return H_ERR_NONE;
       }
     }
@@ -414,12 +424,25 @@ h_err call_message(void *x, const MethodObject *m, h_symbol *s, int64_t ac, h_at
 
 }  // namespace host::detail
 
-h_err object_notify(void *x, h_symbol *msg, void *data) {
+namespace {
+
+[[gnu::noinline]] h_err notify_checked(void *x, h_symbol *msg) {
   if (!is_live_object(x) || !msg) return H_ERR_INVALID_PTR;
   // The host program is every box's one dependent.
   const h_class *c = static_cast<const h_object *>(x)->o_class;
-  if (msg == cs.s_modified && c && c->is_box) notify_modified(static_cast<h_box *>(x));
+  if (msg == s_modified_message && c && c->is_box) notify_modified(static_cast<h_box *>(x));
   return H_ERR_NONE;
+}
+
+}  // namespace
+
+h_err object_notify(void *x, h_symbol *msg, void *data) {
+  // Nobody to tell: a live object found in the cache costs a few instructions.
+  if (is_cached_live(x)) [[likely]] {
+    if (msg && !hearing_modified) [[likely]]
+      return H_ERR_NONE;
+  }
+  return notify_checked(x, msg);
 }
 
 // ---- The C++ interface ---------------------------------------------------------------

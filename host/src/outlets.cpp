@@ -8,8 +8,9 @@
 // when it is made, and the object's class keeps the methods of the common messages in
 // slots, so a number reaches its method without a lookup. A send walks its outlet's cords in place
 // and stays safe when a receiver frees or disconnects boxes: a cord removed meanwhile is a gap that
-// is skipped (gaps are not closed up while a send walks the list), and an outlet whose owner is
-// freed is deleted only when its last send ends.
+// is skipped, and while any delivery is in progress no list is closed up and no outlet deleted
+// (an outlet whose owner is freed turns every cord into a gap); that waits until the outermost
+// delivery ends. Nothing of this is counted per outlet or looked up per delivery.
 //
 // Cords are kept so that making, removing and freeing them cost the same in a large
 // patcher as in a small one. Each cord is in two lists: its outlet's connections (in the
@@ -79,12 +80,55 @@ void close_up(h_outlet *o) {
   o->gaps = 0;
 }
 
+// The bounds of delivery, as plain counters: every message checks them.
+struct Bounds {
+  int depth = 0;                         // nested deliveries in progress
+  int events = 0;                        // host::Event objects alive
+  int64_t left = host::kDeliveryBudget;  // deliveries the current event may still make
+  const char *stopped = nullptr;         // why the event's delivery was stopped, or null
+  bool waiting = false;                  // outlets wait for the outermost delivery's end
+};
+Bounds bounds;
+
+// The outlets left to delete or to close up when the outermost delivery ends.
+std::vector<h_outlet *> &waiting_outlets() {
+  static auto *v = new std::vector<h_outlet *>;
+  return *v;
+}
+
+// Puts O among them (once).
+void wait_for_end(h_outlet *o) {
+  if (o->pending) return;
+  o->pending = true;
+  waiting_outlets().push_back(o);
+  bounds.waiting = true;
+}
+
+// The outermost delivery has ended: freed outlets go, lists with many gaps are closed up.
+[[gnu::noinline]] void delivery_ended() {
+  std::vector<h_outlet *> &list = waiting_outlets();
+  for (h_outlet *o : list) {
+    if (o->freed) {
+      delete o;
+      continue;
+    }
+    o->pending = false;
+    if (o->gaps * 2 > o->connections.size()) close_up(o);
+  }
+  list.clear();
+  bounds.waiting = false;
+}
+
 // Leaves a gap at PLACE in O's connections; once gaps outnumber cords the list is closed
-// up, unless a send is walking it.
+// up, when no send may be walking it (else at the end of the outermost delivery).
 void drop_connection(h_outlet *o, size_t place) {
   o->connections[place].to = nullptr;
   ++o->gaps;
-  if (o->sending == 0 && o->gaps * 2 > o->connections.size()) close_up(o);
+  if (o->gaps * 2 <= o->connections.size()) return;
+  if (bounds.depth == 0)
+    close_up(o);
+  else
+    wait_for_end(o);
 }
 
 // Removes the cord at PLACE in O's connections from both its lists.
@@ -96,11 +140,11 @@ void remove_cord(h_outlet *o, size_t place) {
 
 // Outlets confirmed live recently, by address, as objects.cpp does for objects: every
 // outlet call checks its outlet, and a hash lookup each time would dominate a message.
-// Freeing an outlet empties its slot first.
+// Freeing an outlet empties its slot first. An empty slot is never a null outlet.
 constexpr size_t kLiveCacheSize = 256;
-const h_outlet *live_cache[kLiveCacheSize] = {};
+constinit std::array<const void *, kLiveCacheSize> live_cache = empty_live_cache<kLiveCacheSize>();
 
-const h_outlet *&live_slot(const h_outlet *o) {
+const void *&live_slot(const h_outlet *o) {
   return live_cache[(reinterpret_cast<uintptr_t>(o) >> 4) & (kLiveCacheSize - 1)];
 }
 
@@ -111,17 +155,8 @@ const h_outlet *&live_slot(const h_outlet *o) {
 }
 
 bool is_live_outlet(h_outlet *o) {
-  return (o && live_slot(o) == o) || is_live_outlet_slow(o);
+  return live_slot(o) == o || is_live_outlet_slow(o);
 }
-
-// The bounds of delivery, as plain counters: every message checks them.
-struct Bounds {
-  int depth = 0;                         // nested deliveries in progress
-  int events = 0;                        // host::Event objects alive
-  int64_t left = host::kDeliveryBudget;  // deliveries the current event may still make
-  const char *stopped = nullptr;         // why the event's delivery was stopped, or null
-};
-Bounds bounds;
 
 const char *const kTooDeep = "stack overflow: a cord loop was cut after 256 nested messages";
 const char *const kTooMany =
@@ -140,15 +175,16 @@ void start_event() {
   bounds.left = 0;
 }
 
-// True when an outlet call may deliver along its cords at all. An outermost call made
-// outside any host::Event is an event of its own. A stopped event has no budget left.
+// True when an outlet call may deliver along its cords at all (not nested too deep). An
+// outermost call made outside any host::Event is an event of its own. A stopped event
+// has no budget left: its first delivery stops.
 bool may_deliver() {
   if (bounds.depth == 0 && bounds.events == 0) start_event();
   if (bounds.depth >= host::kMaxNesting) [[unlikely]] {
     stop(kTooDeep);
     return false;
   }
-  return bounds.left != 0;
+  return true;
 }
 
 // Takes one delivery from the event's budget; false once delivery has stopped.
@@ -163,7 +199,10 @@ bool spend() {
 
 struct DepthGuard {
   DepthGuard() { ++bounds.depth; }
-  ~DepthGuard() { --bounds.depth; }
+  ~DepthGuard() {
+    if (--bounds.depth == 0 && bounds.waiting) [[unlikely]]
+      delivery_ended();
+  }
 };
 
 // Decides how C delivers: inlet 0 of its object, a box's first inlet; other inlets
@@ -273,43 +312,45 @@ bool heard(const h_outlet *o) {
   return hearing_outlets && o->box_owner;
 }
 
-// An outlet's last send has ended: a freed outlet goes, gaps left meanwhile are closed.
-[[gnu::noinline]] void sent(h_outlet *o) {
-  if (o->freed) {
-    delete o;
-  } else if (o->gaps * 2 > o->connections.size()) {
-    close_up(o);
+// Delivers MESSAGE along cord C; false once the event's delivery has stopped. C is read
+// before the delivery: a receiver may connect and so move the list it is in.
+template <class Message>
+[[gnu::always_inline]] inline bool deliver(const Connection &c, const Message &message) {
+  h_object *x = c.to;
+  if (!x) return true;  // a removed cord, or one of a freed sender
+  const Route route = c.route;
+  if (route != Route::direct) [[unlikely]] {
+    if (route == Route::nothing) return true;
+    if (!spend()) return false;
+    message.by_name(x);
+  } else {
+    if (!spend()) return false;
+    message(x, x->o_class);
   }
+  return true;
 }
 
-// Delivers MESSAGE along the cords of O (live, with cords). Answers null, as the outlet
-// calls do.
+// Delivers MESSAGE along the first N cords of O (live, with cords; its send below counts
+// the delivery's depth). The list may change meanwhile but is not closed up, nor O
+// deleted, before the outermost delivery ends (DepthGuard).
+template <class Message>
+[[gnu::noinline]] void send_along(h_outlet *o, size_t n, const Message message) {
+  for (size_t i = 0; i < n; ++i)
+    if (!deliver(o->connections[i], message)) break;
+}
+
+// Delivers MESSAGE along the cords of O (live, with cords) and answers null, as the outlet
+// calls do. A single cord is taken without the loop: nothing need be kept across it.
 template <class Message>
 [[gnu::noinline]] void *send(h_outlet *o, const Message message) {
-  // Cords made during the send get nothing of it.
-  const size_t n = o->connections.size();
   if (!may_deliver()) return nullptr;
   DepthGuard guard;
-  ++o->sending;
-  for (size_t i = 0; i < n; ++i) {
-    // Read before the delivery: a receiver may connect and so move the list.
-    const Connection &c = o->connections[i];
-    h_object *x = c.to;
-    if (!x) continue;  // a removed cord
-    const Route route = c.route;
-    if (route != Route::direct) [[unlikely]] {
-      if (route == Route::nothing) continue;
-      if (!spend()) break;
-      message.by_name(x);
-    } else {
-      if (!spend()) break;
-      message(x, x->o_class);
-    }
-    if (o->freed) [[unlikely]]
-      break;  // the sender was freed by a receiver
-  }
-  if (--o->sending == 0 && (o->freed || o->gaps != 0)) [[unlikely]]
-    sent(o);
+  // Cords made during the send get nothing of it.
+  const size_t n = o->connections.size();
+  if (n == 1) [[likely]]
+    deliver(o->connections[0], message);
+  else
+    send_along(o, n, message);
   return nullptr;
 }
 
@@ -335,9 +376,11 @@ template <class Message>
 // without cords costs almost nothing.
 template <class Message>
 void *send_number(h_outlet *o, const Message message) {
-  if (o && live_slot(o) == o && !o->bang_only && !hearing_outlets) [[likely]] {
-    if (o->connections.empty()) return nullptr;
-    return send(o, message);
+  if (live_slot(o) == o) [[likely]] {
+    if (!o->bang_only && !hearing_outlets) [[likely]] {
+      if (o->connections.empty()) return nullptr;
+      return send(o, message);
+    }
   }
   return send_number_checked(o, message);
 }
@@ -454,17 +497,26 @@ void free_outlets(void *x) {
   owner->o_outlet = nullptr;
   while (o) {
     h_outlet *next = o->next;
-    for (const Connection &c : o->connections)
-      if (c.to) drop_incoming(c.to, c.at_receiver);
-    if (live_slot(o) == o) live_slot(o) = nullptr;
+    if (live_slot(o) == o) live_slot(o) = kEmptySlot;
     live_outlets().erase(o);
     o->owner = nullptr;
     o->next = nullptr;
-    // An outlet that is sending is deleted when its last send ends.
-    if (o->sending > 0)
-      o->freed = true;
-    else
+    if (bounds.depth == 0) {
+      for (const Connection &c : o->connections)
+        if (c.to) drop_incoming(c.to, c.at_receiver);
       delete o;
+    } else {
+      // A send may be walking its cords: they become gaps, and it goes at the end of the
+      // outermost delivery.
+      for (Connection &c : o->connections) {
+        if (!c.to) continue;
+        drop_incoming(c.to, c.at_receiver);
+        c.to = nullptr;
+        ++o->gaps;
+      }
+      o->freed = true;
+      wait_for_end(o);
+    }
     o = next;
   }
 }

@@ -143,7 +143,8 @@ int64_t number_getlong(const h_atom *a) {
 
 void number_setfloat(t_number *x, double f, int32_t force, int32_t notify) {
   atom_setfloat(&x->value, clip_float(x, f));
-  if (notify) notify_modified(x);
+  if (notify) [[likely]]
+    notify_modified(x);
   const double v = payload_float(&x->value);
   bool changed = force != 0 || v != payload_float(&x->drawnvalue);  // true for a NaN
   if (!changed) {
@@ -156,7 +157,8 @@ void number_setfloat(t_number *x, double f, int32_t force, int32_t notify) {
 
 void number_setlong(t_number *x, int64_t n, int32_t force, int32_t notify) {
   x->value.a_w.w_long = clip_long(x, n);
-  if (notify) notify_modified(x);
+  if (notify) [[likely]]
+    notify_modified(x);
   if (force || payload_long(&x->value) != payload_long(&x->drawnvalue)) redraw(x);
 }
 

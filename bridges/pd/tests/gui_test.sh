@@ -4,10 +4,13 @@
 # message that shows 60 in every display format, types into the box that the message
 # select gave the keyboard, and the test
 # checks what Pd's console printed (the help patch prints both), that the screen shows
-# the box's picture before and after and that the box is drawn again at zoom 2.
+# the box's picture before and after and that the box is drawn again at zoom 2. Then a
+# subpatch of gui/number-gui-hidden.pd opens: its box, changed while the window was
+# closed, must show its number.
 # Usage: gui_test.sh PD LIBRARY_DIR HELP_PATCH PLUGIN_DIR. Exits 77 (skipped) when Pd,
 # its GUI, Xvfb, xdotool or ImageMagick is missing. With NUMBER_PD_GUI_SHOTS=DIR the
-# screenshots are kept there (before.png, after.png, zoom2.png).
+# screenshots are kept there (before.png, after.png, zoom2.png, hidden.png), also when
+# the test fails.
 set -u
 pd=$1
 library=$2
@@ -32,9 +35,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+keep_shots() {
+  if [ -n "${NUMBER_PD_GUI_SHOTS:-}" ]; then
+    mkdir -p "$NUMBER_PD_GUI_SHOTS" && cp "$tmp"/*.png "$NUMBER_PD_GUI_SHOTS"/ 2> /dev/null
+  fi
+  return 0
+}
 fail() {
   echo "FAIL: $*"
   echo "--- Pd's console:"; cat "$tmp/console"
+  keep_shots
   exit 1
 }
 
@@ -56,7 +66,7 @@ export DISPLAY=":$(head -n1 "$tmp/display")"
 
 export NUMBER_PD_GUI_REPORT=$tmp/report
 "$pd" -noprefs -nostdpath -stderr -path "$library" -path "$plugins" -open "$help" \
-  > "$tmp/stdout" 2> "$tmp/console" &
+  -open "$plugins/number-gui-hidden.pd" > "$tmp/stdout" 2> "$tmp/console" &
 pd_pid=$!
 wait_for '^number-help\.pd -?[0-9]+ -?[0-9]+$' "$tmp/report"
 sleep 0.5
@@ -117,11 +127,16 @@ xdotool key Return
 wait_for '^messages: 57$' "$tmp/console"
 sleep 0.5
 shot after.png
-if [ "$(convert "$tmp/before.png" -crop "$box_region" +repage miff:- |
-  compare -metric AE - <(convert "$tmp/after.png" -crop "$box_region" +repage miff:-) \
-    null: 2>&1)" = 0 ]; then
-  fail "the dragged box looks the same after the drag"
-fi
+# How many pixels differ between two regions "WxH+X+Y" of screenshots: SHOT REGION SHOT
+# REGION. The crops go through files: ImageMagick's policy refuses to read pipes by name.
+differing_pixels() {
+  convert "$tmp/$1" -crop "$2" +repage "$tmp/crop1.png"
+  convert "$tmp/$3" -crop "$4" +repage "$tmp/crop2.png"
+  compare -metric AE "$tmp/crop1.png" "$tmp/crop2.png" null: 2>&1
+}
+differ=$(differing_pixels before.png "$box_region" after.png "$box_region")
+[[ $differ =~ ^[0-9]+$ ]] || fail "cannot compare the screenshots: $differ"
+[ "$differ" -gt 0 ] || fail "the dragged box looks the same after the drag"
 
 # Zoom 2: Pd draws the canvas again, and the box is painted at twice the size.
 xdotool key ctrl+plus
@@ -130,8 +145,27 @@ shot zoom2.png
 zoomed="80x30+$(screen_x $((2 * main_x + 6)))+$(screen_y $((2 * main_y + 6)))"
 [ "$(dark_pixels zoom2.png "$zoomed")" -gt 40 ] || fail "no picture of the box at zoom 2"
 
+# A box whose window was closed when its number changed shows that number once the
+# window opens: number-gui-hidden.pd sends 42 at load to its own box (shown) and to the
+# first box of its subpatch "hidden" (not shown); the subpatch's second box keeps 0.
+wait_for '^number-gui-hidden\.pd ' "$tmp/report"
+window_x() { echo $(($(grep "^$1 " "$tmp/report" | head -n1 | cut -d' ' -f2) + $2)); }
+window_y() { echo $(($(grep "^$1 " "$tmp/report" | head -n1 | cut -d' ' -f3) + $2)); }
+xdotool mousemove "$(window_x number-gui-hidden.pd 18)" "$(window_y number-gui-hidden.pd 178)" \
+  click 1
+wait_for '^hidden ' "$tmp/report"
+sleep 0.5
+shot hidden.png
+# The region of the picture of the box at patch point (10, Y) of window W: W Y.
+box_at() { echo "44x15+$(window_x "$1" 13)+$(window_y "$1" $(($2 + 3)))"; }
+[ "$(dark_pixels hidden.png "$(box_at hidden 130)")" -gt 10 ] ||
+  fail "no picture of the box in the opened subpatch"
+[ "$(differing_pixels hidden.png "$(box_at number-gui-hidden.pd 130)" hidden.png \
+  "$(box_at hidden 130)")" = 0 ] ||
+  fail "the box changed while its window was closed does not show its number"
+[ "$(differing_pixels hidden.png "$(box_at hidden 60)" hidden.png "$(box_at hidden 130)")" != 0 ] ||
+  fail "the boxes of 42 and of 0 look the same"
+
 if grep -q '^error' "$tmp/console"; then fail "Pd reported errors"; fi
-if [ -n "${NUMBER_PD_GUI_SHOTS:-}" ]; then
-  mkdir -p "$NUMBER_PD_GUI_SHOTS" && cp "$tmp"/*.png "$NUMBER_PD_GUI_SHOTS"/
-fi
-echo "ok: drawn, dragged, typed into and zoomed in Pd's GUI"
+keep_shots
+echo "ok: drawn, dragged, typed into, zoomed and opened in Pd's GUI"
