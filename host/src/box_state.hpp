@@ -16,16 +16,6 @@
 #include "host/embed.hpp"
 #include "host/host.h"
 
-namespace host {
-// A box of a patcher: its id, the box, and the serial number no other box gets.
-struct PatcherEntry {
-  std::string id;
-  h_box *box;
-  h_dictionary *dict;  // the creation dictionary; freed once the box is made (null)
-  uint64_t serial;     // never given to another box (box_serial)
-};
-}  // namespace host
-
 // What the host keeps of one box (h_box::b_state): made by jbox_new, freed by jbox_free.
 struct h_boxstate {
   h_rect rect = {0, 0, 50, 24};            // patching_rect: the box's rectangle in view 1
@@ -39,7 +29,6 @@ struct h_boxstate {
   bool marked = false;                     // asked for a redraw not yet painted
   bool dragdelta = false;                  // drag-delta mode of the current mouse gesture
   host::Patcher::Impl *patcher = nullptr;  // the patcher the box lives in (may be null)
-  host::PatcherEntry *entry = nullptr;     // the box's entry there, once it has one
   h_symbol *classname = nullptr;           // the name the box was created under
   int last_view = 0;                       // the view of the last event involving it, 0 none
 };
@@ -70,16 +59,21 @@ struct h_view {
 namespace host {
 
 struct HOST_PRIVATE Patcher::Impl {
-  using Entry = PatcherEntry;
+  struct Entry {
+    std::string id;
+    h_box *box;
+    h_dictionary *dict;  // the creation dictionary; freed once the box is made (null)
+    uint64_t serial;     // never given to another box (box_serial)
+  };
   Patcher *self = nullptr;
   std::list<Entry> entries;  // creation order
   // The boxes by id and each box's entry, so that a large patcher finds, adds and
-  // removes its boxes without walking them all. Flat tables: removing a box touches its
-  // own slots only, not the records of other boxes all over memory. A box finds its
-  // entry through its state (h_boxstate::entry); only boxes whose class set up no state
-  // are found by address.
+  // removes its boxes without walking them all. The ids are a flat table: the nodes of a
+  // table keyed by text lie in hash order, so removing one read the nodes of two other
+  // boxes anywhere in memory. The addresses stay a node table, whose nodes lie in
+  // creation order beside their boxes (cords and presets look boxes up in that order).
   absl::flat_hash_map<std::string, std::list<Entry>::iterator> ids;
-  absl::flat_hash_map<const h_box *, std::list<Entry>::iterator> stateless;
+  std::unordered_map<const h_box *, std::list<Entry>::iterator> names;
   // The note shown beside a box in pictures of the patcher, by box id (boxes without
   // one have no entry).
   std::unordered_map<std::string, std::string> comments;

@@ -4,10 +4,9 @@
 //
 // Sections: storing rectangles and fonts; attribute accessors (the table of box-state
 // attributes); the C API; the C++ interface.
-#include <absl/container/flat_hash_set.h>
-
 #include <cmath>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 
 #include "box_state.hpp"
@@ -16,9 +15,8 @@
 namespace host::detail {
 namespace {
 
-// Flat, like the host's record of live objects (objects.cpp).
-absl::flat_hash_set<const h_boxstate *> &live_states() {
-  static auto *s = new absl::flat_hash_set<const h_boxstate *>;
+std::unordered_set<const h_boxstate *> &live_states() {
+  static auto *s = new std::unordered_set<const h_boxstate *>;
   return *s;
 }
 

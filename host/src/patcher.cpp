@@ -48,26 +48,20 @@ uint64_t box_serial(const h_box *box) {
 }  // namespace detail
 
 Patcher::Impl::Entry *Patcher::Impl::entry_of(const h_box *box) {
-  if (const h_boxstate *st = detail::box_state(box))
-    return st->patcher == this ? st->entry : nullptr;
-  auto it = stateless.find(box);
-  return it == stateless.end() ? nullptr : &*it->second;
+  auto it = names.find(box);
+  return it == names.end() ? nullptr : &*it->second;
 }
 
 void Patcher::Impl::forget(h_box *box) {
   // A box freed without Patcher::remove leaves the patcher here. A box that has left
   // already (the box's own free routine comes back here) is not looked for again.
   // Its cords go with its outlets (free_outlets).
-  if (Entry *e = entry_of(box)) {
-    if (h_boxstate *st = detail::box_state(box))
-      st->entry = nullptr;
-    else
-      stateless.erase(box);
-    const auto it = ids.find(e->id);
+  if (auto it = names.find(box); it != names.end()) {
     const auto entry = it->second;
     if (entry->dict) dictionary_free(entry->dict);
     comments.erase(entry->id);
-    ids.erase(it);
+    ids.erase(entry->id);
+    names.erase(it);
     entries.erase(entry);
   }
   detail::forget_in_views(box);
@@ -119,12 +113,10 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
   const auto entry =
       impl_->entries.insert(impl_->entries.end(), Impl::Entry{id, box, nullptr, ++last_serial});
   impl_->ids.emplace(entry->id, entry);
+  impl_->names.emplace(box, entry);
   if (h_boxstate *st = box_state(box)) {
     st->patcher = impl_.get();
     st->classname = classname;
-    st->entry = &*entry;
-  } else {
-    impl_->stateless.emplace(box, entry);
   }
   return box;
 }
