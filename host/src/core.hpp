@@ -24,6 +24,8 @@
 //    callbacks only when they are set (notify_redraw and friends do the test).
 #pragma once
 
+#include <absl/container/inlined_vector.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -138,8 +140,6 @@ namespace host::detail {
 
 // ---- Objects ---------------------------------------------------------------------------
 
-// The host's record of every object (o_host): made by object_alloc and init_object,
-// dropped by object_free.
 // A patch cord that ends at an object, as the object's host record keeps it.
 struct Incoming {
   h_outlet *from;
@@ -147,11 +147,18 @@ struct Incoming {
   size_t at_outlet;  // its place in the outlet's connections
 };
 
+// The cords to one object. Most objects have one at most: it lies in the record itself,
+// so making a cord allocates nothing and reads nothing far from the record.
+using IncomingList = absl::InlinedVector<Incoming, 1>;
+
+// The host's record of every object (o_host): made by object_alloc and init_object,
+// dropped by object_free.
 struct ObjectData {
   std::vector<h_symbol *> disabled;                     // attributes disabled here
   std::vector<std::pair<h_symbol *, char>> char_flags;  // flags without an attribute
   std::vector<host::MetaValue> attrs;                   // object_addattr_parse
-  std::vector<Incoming> incoming;                       // the cords to it, in no order
+  IncomingList incoming;                                // the cords to it, in no order
+  bool in_block = false;  // made by object_alloc in one block with its object, before it
 };
 
 // A class of host objects named NAME (for messages only) with OPS. Owned by the host.

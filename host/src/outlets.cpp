@@ -40,13 +40,13 @@ const h_common_symbols &cs = common();
 host::Listener &program = listener();
 
 // The cords that end at TO (in its host record).
-std::vector<Incoming> &incoming(const void *to) {
+IncomingList &incoming(const void *to) {
   return object_data(const_cast<void *>(to)).incoming;
 }
 
 // The place in O's connections of the cord from O to inlet INLET of TO, or npos.
 size_t find_cord(const h_outlet *o, const void *to, int inlet) {
-  const std::vector<Incoming> &in = incoming(to);
+  const IncomingList &in = incoming(to);
   if (o->connections.size() - o->gaps <= in.size()) {
     for (size_t i = 0; i < o->connections.size(); ++i)
       if (o->connections[i].to == to && o->connections[i].inlet == inlet) return i;
@@ -59,7 +59,7 @@ size_t find_cord(const h_outlet *o, const void *to, int inlet) {
 
 // Takes the cord at PLACE out of TO's incoming list: the last entry takes its place.
 void drop_incoming(const void *to, size_t place) {
-  std::vector<Incoming> &list = incoming(to);
+  IncomingList &list = incoming(to);
   if (place + 1 < list.size()) {
     list[place] = list.back();
     list[place].from->connections[list[place].at_outlet].at_receiver = place;
@@ -447,7 +447,7 @@ namespace host::detail {
 bool outlet_connect(h_outlet *o, void *to, int inlet) {
   if (!o || !to || inlet < 0 || find_cord(o, to, inlet) != std::string::npos) return false;
   static uint64_t last_serial = 0;
-  std::vector<Incoming> &in = incoming(to);
+  IncomingList &in = incoming(to);
   Connection c{static_cast<h_object *>(to), inlet, Route::direct, ++last_serial, in.size()};
   c.route = route_of(c);
   o->connections.push_back(c);
@@ -489,7 +489,7 @@ void free_outlets(void *x) {
   if (!x) return;
   // The cords that end at X, the last first (that leaves the others in place).
   if (static_cast<h_object *>(x)->o_host) {
-    std::vector<Incoming> &in = incoming(x);
+    IncomingList &in = incoming(x);
     while (!in.empty()) remove_cord(in.back().from, in.back().at_outlet);
   }
   auto *owner = static_cast<h_object *>(x);
