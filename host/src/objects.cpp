@@ -46,13 +46,21 @@ h_class *host_class_new(const char *name, const HostClassOps &ops) {
   return c;
 }
 
-void init_object(h_object *o, h_class *c) {
-  if (!o) return;
+namespace {
+
+// Sets up the header of O, of class C, with its host record RECORD.
+void start_object(h_object *o, h_class *c, ObjectData *record) {
   o->o_class = c;
   o->o_outlet = nullptr;
-  o->o_host = new ObjectData;
+  o->o_host = record;
   live_objects().insert(o);
   live_slot(o) = o;  // a new object is asked about right away
+}
+
+}  // namespace
+
+void init_object(h_object *o, h_class *c) {
+  if (o) start_object(o, c, new ObjectData);
 }
 
 ObjectData &object_data(void *x) {
@@ -261,12 +269,9 @@ void *object_alloc(h_class *c) {
   auto *block = static_cast<char *>(std::calloc(1, kRecordSpace + static_cast<size_t>(c->size)));
   if (!block) return nullptr;
   auto *o = reinterpret_cast<h_object *>(block + kRecordSpace);
-  o->o_class = c;
-  o->o_outlet = nullptr;
-  o->o_host = new (block) ObjectData;
-  static_cast<ObjectData *>(o->o_host)->in_block = true;
-  live_objects().insert(o);
-  live_slot(o) = o;  // a new object is asked about right away
+  auto *record = new (block) ObjectData;
+  record->in_block = true;
+  start_object(o, c, record);
   return o;
 }
 
