@@ -158,7 +158,6 @@ struct ObjectData {
   std::vector<std::pair<h_symbol *, char>> char_flags;  // flags without an attribute
   std::vector<host::MetaValue> attrs;                   // object_addattr_parse
   IncomingList incoming;                                // the cords to it, in no order
-  bool in_block = false;  // made by object_alloc in one block with its object, before it
 };
 
 // A class of host objects named NAME (for messages only) with OPS. Owned by the host.

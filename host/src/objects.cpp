@@ -7,7 +7,6 @@
 // C++ interface.
 #include <cstdarg>
 #include <cstdlib>
-#include <new>
 #include <unordered_set>
 
 #include "core.hpp"
@@ -46,21 +45,13 @@ h_class *host_class_new(const char *name, const HostClassOps &ops) {
   return c;
 }
 
-namespace {
-
-// Sets up the header of O, of class C, with its host record RECORD.
-void start_object(h_object *o, h_class *c, ObjectData *record) {
+void init_object(h_object *o, h_class *c) {
+  if (!o) return;
   o->o_class = c;
   o->o_outlet = nullptr;
-  o->o_host = record;
+  o->o_host = new ObjectData;
   live_objects().insert(o);
   live_slot(o) = o;  // a new object is asked about right away
-}
-
-}  // namespace
-
-void init_object(h_object *o, h_class *c) {
-  if (o) start_object(o, c, new ObjectData);
 }
 
 ObjectData &object_data(void *x) {
@@ -259,20 +250,12 @@ void class_extra_store(h_class *c, h_symbol *name, void *value) {
 
 // ---- Objects -------------------------------------------------------------------------
 
-// An object made by object_alloc lies right after its host record, in one block: making
-// or finding a cord to it reads the object's header and the record's list of cords, which
-// then sit side by side instead of in two places of the heap.
-constexpr size_t kRecordSpace = (sizeof(ObjectData) + 15) / 16 * 16;
-
 void *object_alloc(h_class *c) {
   if (!c || c->host_object || c->size < static_cast<int64_t>(sizeof(h_object))) return nullptr;
-  auto *block = static_cast<char *>(std::calloc(1, kRecordSpace + static_cast<size_t>(c->size)));
-  if (!block) return nullptr;
-  auto *o = reinterpret_cast<h_object *>(block + kRecordSpace);
-  auto *record = new (block) ObjectData;
-  record->in_block = true;
-  start_object(o, c, record);
-  return o;
+  void *x = std::calloc(1, static_cast<size_t>(c->size));
+  if (!x) return nullptr;
+  init_object(static_cast<h_object *>(x), c);
+  return x;
 }
 
 void object_free(void *x) {
@@ -281,19 +264,14 @@ void object_free(void *x) {
   h_class *c = o->o_class;
   if (c && !c->host_object && c->freefn) reinterpret_cast<h_free_method>(c->freefn)(x);
   free_outlets(x);
-  auto *record = static_cast<ObjectData *>(o->o_host);
-  const bool in_block = record && record->in_block;
-  if (in_block)
-    record->~ObjectData();
-  else
-    delete record;
+  delete static_cast<ObjectData *>(o->o_host);
   o->o_host = nullptr;
   if (live_slot(x) == x) live_slot(x) = kEmptySlot;
   live_objects().erase(x);
   if (c && c->host_object) {
     if (c->ops.destroy) c->ops.destroy(x);
   } else {
-    std::free(in_block ? static_cast<void *>(record) : x);
+    std::free(x);
   }
 }
 
