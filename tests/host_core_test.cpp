@@ -1295,6 +1295,29 @@ TEST_F(FreeingTest, a_receiver_removes_the_cords_of_another_outlet) {
   EXPECT_EQ(patcher->cords().size(), 2u);
 }
 
+// Cords from several senders into one box: removing one moves another within the
+// receiver's list, and each of the rest is still found, delivers, and goes with its box.
+TEST_F(FreeingTest, cords_into_one_box_are_removed_in_any_order) {
+  h_box *r = relay("r");
+  std::vector<h_box *> s;
+  for (int i = 0; i < 4; ++i) {
+    s.push_back(relay("s" + std::to_string(i)));
+    connect(s.back(), r);
+  }
+  disconnect(s[0], r);  // the last of r's cords takes its place
+  disconnect(s[3], r);  // found at that place
+  EXPECT_EQ(send(s[1], 5), (Log{"s1 5", "r 5"}));
+  EXPECT_EQ(send(s[0], 6), (Log{"s0 6"}));
+  EXPECT_EQ(send(s[3], 7), (Log{"s3 7"}));
+  EXPECT_TRUE(patcher->remove("s1"));
+  EXPECT_EQ(send(s[2], 8), (Log{"s2 8", "r 8"}));
+  connect(s[0], r);
+  EXPECT_EQ(patcher->cords().size(), 2u);
+  EXPECT_TRUE(patcher->remove("r"));
+  EXPECT_TRUE(patcher->cords().empty());
+  EXPECT_EQ(send(s[0], 9), (Log{"s0 9"}));
+}
+
 // ---- Tasks ------------------------------------------------------------------------------------
 
 std::vector<std::string> ran;
