@@ -501,19 +501,17 @@ void free_outlets(void *x) {
     live_outlets().erase(o);
     o->owner = nullptr;
     o->next = nullptr;
+    // Every cord becomes a gap: a send may be walking them.
+    for (Connection &c : o->connections) {
+      if (!c.to) continue;
+      drop_incoming(c.to, c.at_receiver);
+      c.to = nullptr;
+      ++o->gaps;
+    }
     if (bounds.depth == 0) {
-      for (const Connection &c : o->connections)
-        if (c.to) drop_incoming(c.to, c.at_receiver);
       delete o;
     } else {
-      // A send may be walking its cords: they become gaps, and it goes at the end of the
-      // outermost delivery.
-      for (Connection &c : o->connections) {
-        if (!c.to) continue;
-        drop_incoming(c.to, c.at_receiver);
-        c.to = nullptr;
-        ++o->gaps;
-      }
+      // It goes at the end of the outermost delivery.
       o->freed = true;
       wait_for_end(o);
     }
