@@ -12,8 +12,8 @@
 #include <set>
 
 #include "canvas/imgui_internals.hpp"
+#include "patcher/document.hpp"
 #include "script/attr_meta.hpp"
-#include "script/runner.hpp"
 #include "script/words.hpp"
 
 namespace boxhost {
@@ -157,7 +157,7 @@ bool Inspector::text_field(const char *id, const char *hint, const std::string &
   return false;
 }
 
-void Inspector::draw(Runner &runner, const std::vector<h_box *> &boxes, ImFont *heading) {
+void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFont *heading) {
   const auto note = [](const char *text) {
     ImGui::Spacing();
     ImGui::PushTextWrapPos(0);
@@ -177,7 +177,7 @@ void Inspector::draw(Runner &runner, const std::vector<h_box *> &boxes, ImFont *
       return;
     }
   }
-  host::Patcher &patcher = runner.patcher();
+  host::Patcher &patcher = document.patcher();
   // The heading: the class, and the box or how many.
   h_symbol *name = host::box_classname(boxes.front());
   if (heading) ImGui::PushFont(heading);
@@ -225,8 +225,8 @@ void Inspector::draw(Runner &runner, const std::vector<h_box *> &boxes, ImFont *
       // Every selected box takes the new value through the attribute's setter; a drag
       // (a colour) is one step until it lets go.
       const auto apply = [&](std::vector<h_atom> atoms, bool continuous) {
-        EditHistory::Group group(runner.edits(), "Change " + row.label, continuous);
-        for (h_box *box : boxes) runner.set_attr(box, info.name, atoms, error);
+        EditHistory::Group group(document.edits(), "Change " + row.label, continuous);
+        for (h_box *box : boxes) document.set_attr(box, info.name, atoms, error);
       };
       const std::string style = meta_text(info, "style");
       const std::vector<h_atom> *enumvals = meta_of(info, "enumvals");
@@ -263,7 +263,7 @@ void Inspector::draw(Runner &runner, const std::vector<h_box *> &boxes, ImFont *
                  host::float_atom(c[3])},
                 true);
         }
-        if (!ImGui::IsPopupOpen("picker", ImGuiPopupFlags_AnyPopupId)) runner.edits().seal();
+        if (!ImGui::IsPopupOpen("picker", ImGuiPopupFlags_AnyPopupId)) document.edits().seal();
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(mixed ? "\u2014" : colour_text(c).c_str());

@@ -17,13 +17,13 @@ struct ImFont;
 
 namespace boxhost {
 
-class Runner;
+class Document;
 
 class Inspector {
  public:
   // Draws the panel into the current ImGui window for BOXES (all of one class, or a note
   // that says why there is nothing to show). HEADING is the bold font.
-  void draw(Runner &runner, const std::vector<h_box *> &boxes, ImFont *heading);
+  void draw(Document &document, const std::vector<h_box *> &boxes, ImFont *heading);
   // Whether one of its fields has the keyboard.
   bool typing() const { return active_ != 0; }
 

@@ -247,6 +247,7 @@ class Window {
  public:
   Window(Runner &runner, const WindowOptions &opts, std::ostream &log)
       : runner_(runner),
+        document_(runner.document()),
         log_(log),
         wanted_scale_(wanted_scale(opts)),
         console_(history_, Console::Hooks{[this](const std::string &line) { run_typed(line); },
@@ -287,7 +288,8 @@ class Window {
   void route(const SDL_Event &e);
   void to_canvas(const SDL_Event &e);
 
-  Runner &runner_;
+  Runner &runner_;  // the console's interpreter
+  Document &document_;
   std::ostream &log_;
   double wanted_scale_;  // device pixels per patcher pixel asked for; 0 follows the display
   double scale_ = 1;     // the one in force
@@ -357,9 +359,9 @@ bool Window::open() {
   if (!ImGui_ImplSDLRenderer_Init(renderer_)) return false;
   renderer_backend_ = true;
 
-  canvas_ = std::make_unique<Canvas>(runner_, scale_);
+  canvas_ = std::make_unique<Canvas>(document_, scale_);
   canvas_->context_menu = [this](h_box *box, int, int) {
-    const std::string *id = box ? runner_.patcher().id_of(box) : nullptr;
+    const std::string *id = box ? document_.patcher().id_of(box) : nullptr;
     context_box_ = id ? *id : std::string();
     open_context_ = true;
   };
@@ -378,7 +380,7 @@ bool Window::open() {
 void Window::place(float ui_scale) {
   ImVec2 content = canvas_->content_size();
   // An empty patcher is there to be built: it gets room for it.
-  if (runner_.patcher().boxes().empty())
+  if (document_.patcher().boxes().empty())
     content = ImVec2(std::max(content.x, 640 * ui_scale), std::max(content.y, 360 * ui_scale));
   const ImGuiStyle &style = ImGui::GetStyle();
   const float menu_h = kUiFontSize * ui_scale + 2 * style.FramePadding.y;
@@ -449,7 +451,7 @@ void Window::destroy() {
 // "help.json [edit] - boxhost": the patcher's file, and the mode when it is edit mode, as
 // Pure Data shows them.
 void Window::update_title() {
-  const std::string &file = runner_.patcher_path();
+  const std::string &file = document_.path();
   std::string name = "Untitled";
   if (!file.empty()) {
     const size_t slash = file.rfind('/');
@@ -483,10 +485,10 @@ void Window::set_edit_mode(bool on) {
 // A patcher that was not there when the mode was chosen (opened from the console) opens
 // as a file opens, in run mode; a new empty one in edit mode.
 void Window::follow_patcher() {
-  if (patcher_ == &runner_.patcher()) return;
-  patcher_ = &runner_.patcher();
+  if (patcher_ == &document_.patcher()) return;
+  patcher_ = &document_.patcher();
   selection_.clear();
-  set_edit_mode(runner_.patcher_path().empty() && runner_.patcher().boxes().empty());
+  set_edit_mode(document_.path().empty() && document_.patcher().boxes().empty());
 }
 
 // ---- The frame --------------------------------------------------------------------------
@@ -603,7 +605,7 @@ void Window::menu_bar() {
                      (s.action == Action::kToggleEdit && edit_mode_);
       // Undo and Redo name the step they take back or do again.
       std::string label = s.label;
-      const EditHistory &edits = runner_.edits();
+      const EditHistory &edits = document_.edits();
       if (s.action == Action::kUndo && edits.can_undo()) label += " " + edits.undo_label();
       if (s.action == Action::kRedo && edits.can_redo()) label += " " + edits.redo_label();
       if (ImGui::MenuItem(label.c_str(), s.keys, checked, enabled(s.action))) perform(s.action);
@@ -654,7 +656,7 @@ void Window::inspector_panel(ImVec2 size) {
   ImGui::PushStyleColor(ImGuiCol_HeaderActive, ImVec4(0.84f, 0.86f, 0.89f, 1));
   ImGui::BeginChild("inspector", size, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
   if (edit_tool_ && ImGui::IsWindowAppearing()) edit_tool_->end_typing(*canvas_);
-  inspector_.draw(runner_, selection_.in(runner_.patcher()), fonts_.bold);
+  inspector_.draw(document_, selection_.in(document_.patcher()), fonts_.bold);
   ImGui::EndChild();
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(3);
@@ -674,7 +676,7 @@ void Window::context_menu() {
     canvas_->invalidate();
   }
   if (!ImGui::BeginPopup("box menu")) return;
-  const bool box = !context_box_.empty() && runner_.patcher().find(context_box_);
+  const bool box = !context_box_.empty() && document_.patcher().find(context_box_);
   if (ImGui::MenuItem("Properties", shortcut(Action::kToggleInspector).keys, false, box)) {
     if (!inspector_shown_) make_room_for_inspector();
     inspector_shown_ = true;
@@ -729,12 +731,12 @@ void Window::shortcuts_window() {
 // Whether a command can do anything now (menus grey out the others).
 bool Window::enabled(Action action) {
   const bool editing = edit_tool_ != nullptr;
-  const bool selected = !selection_.in(runner_.patcher()).empty();
+  const bool selected = !selection_.in(document_.patcher()).empty();
   switch (action) {
     case Action::kUndo:
-      return runner_.edits().can_undo();
+      return document_.edits().can_undo();
     case Action::kRedo:
-      return runner_.edits().can_redo();
+      return document_.edits().can_redo();
     case Action::kCut:
     case Action::kCopy:
     case Action::kDuplicate:
@@ -760,7 +762,7 @@ void Window::perform(Action action) {
       save();
       return;
     case Action::kSaveAs:
-      save_as_.open(runner_.patcher_path());
+      save_as_.open(document_.path());
       return;
     case Action::kQuit:
       quit_ = true;
@@ -768,10 +770,10 @@ void Window::perform(Action action) {
     case Action::kUndo:
     case Action::kRedo: {
       const bool forward = action == Action::kRedo;
-      if (!(forward ? runner_.edits().can_redo() : runner_.edits().can_undo())) return;
+      if (!(forward ? document_.edits().can_redo() : document_.edits().can_undo())) return;
       std::vector<std::string> ids;
       std::string error;
-      if (!runner_.undo(forward, ids, error)) report(error);
+      if (!document_.undo(forward, ids, error)) report(error);
       // What the step touched is selected, so that one sees what changed.
       if (edit_tool_) {
         selection_.clear();
@@ -851,16 +853,16 @@ void Window::note(const std::string &text, bool error) {
 
 // Saves to the file last opened or saved; with none yet, asks for one.
 void Window::save() {
-  if (runner_.patcher_path().empty()) {
+  if (document_.path().empty()) {
     save_as_.open("");
     return;
   }
-  save_to(runner_.patcher_path());
+  save_to(document_.path());
 }
 
 void Window::save_to(const std::string &path) {
   std::string error;
-  if (runner_.save_file(path, error)) {
+  if (document_.save(path, error)) {
     log_ << "saved " << path << std::endl;
     note("saved " + path);
   } else {
