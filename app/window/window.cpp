@@ -353,16 +353,11 @@ void Window::route(const SDL_Event &e) {
     case SDL_KEYDOWN:
       typing_mods_ = e.key.keysym.mod;
       ImGui_ImplSDL2_ProcessEvent(&e);
-      if (auto action = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
+      if (const Shortcut *s = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
         // In a text field of the console, the inspector or a dialog, the clipboard's and
         // undo's keys are the field's.
-        const bool text_keys = *action == Action::kCut || *action == Action::kCopy ||
-                               *action == Action::kPaste || *action == Action::kSelectAll ||
-                               *action == Action::kUndo || *action == Action::kRedo;
-        if (text_keys && io.WantTextInput) return;
-        const bool repeats = *action == Action::kZoomIn || *action == Action::kZoomOut ||
-                             *action == Action::kUndo || *action == Action::kRedo;
-        if (!e.key.repeat || repeats) perform(*action);
+        if (s->text_key && io.WantTextInput) return;
+        if (!e.key.repeat || s->repeats) perform(s->action);
         return;
       }
       if (!io.WantCaptureKeyboard && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
