@@ -331,4 +331,36 @@ TEST_F(MouseTest, float_mousefilter_outputs_at_release_when_changed) {
   EXPECT_EQ(sent, (std::vector<std::string>{"0: float 3.0"}));
 }
 
+// The display format may change between the press and the release (a message or the
+// inspector): the user's decimal places come back only when the press put them aside.
+TEST_F(MouseTest, format_switch_during_a_gesture_keeps_the_users_decimal_places) {
+  struct Row {
+    const char *cls;
+    int32_t places;    // the user's setting
+    const char *text;  // as the press lays it out ("" for an integer box)
+    size_t character;  // the one pressed
+    int32_t format;    // set between press and release
+    int32_t pressed;   // the places while the button is held
+  };
+  const Row rows[] = {
+      {"number", 3, "", 0, 6, 3},            // integer press, float release: the 3 stays
+      {"floatbox", 0, "1.250000", 7, 0, 6},  // last decimal, integer release: back to 0
+      {"floatbox", 3, "1.250", 0, 0, 0},     // integer part, integer release: back to 3
+      {"floatbox", 2, "1.25", 3, 6, 2},      // no switch: restored as always
+  };
+  for (const Row &row : rows) {
+    h_box *b = box(row.cls, {{"numdecimalplaces", {along(row.places)}}});
+    send(b, "set", {afloat(1.25)});
+    down(b, *row.text ? on_character(row.text, row.character) : 20);
+    EXPECT_EQ(record(b)->numdecimalplaces, row.pressed) << row.cls << " " << row.places;
+    setattr(b, "format", {along(row.format)});
+    up(b);
+    EXPECT_EQ(record(b)->numdecimalplaces, row.places) << row.cls << " " << row.places;
+    // A later gesture in the new mode starts from the user's setting again.
+    down(b, 20);
+    up(b);
+    EXPECT_EQ(record(b)->numdecimalplaces, row.places) << row.cls << " " << row.places;
+    patcher->remove("a");
+  }
+}
 }  // namespace
