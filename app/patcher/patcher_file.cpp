@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "patcher/excerpt.hpp"
 #include "patcher/json_reader.hpp"
 
 namespace boxhost {
@@ -46,8 +47,9 @@ struct Fault {
   std::string message;
 };
 
+// What the file names (an id, a class, a key) as a message quotes it: a short excerpt.
 std::string in_quotes(const std::string &s) {
-  return "'" + s + "'";
+  return excerpt(s);
 }
 
 // ---- atoms in the file ------------------------------------------------------------
@@ -69,18 +71,15 @@ double non_finite_value(const Json &value, const std::string &where) {
     if (text == "-inf") return -HUGE_VAL;
     if (text == "nan") return std::nan("");
   }
-  throw Fault{where + ": " + value.dump() +
+  throw Fault{where + ": " + json_excerpt(value) +
               " is none of {\"float\": \"inf\"}, {\"float\": \"-inf\"}, {\"float\": \"nan\"}"};
 }
 
 h_atom json_atom(const Json &value, const std::string &where) {
   h_atom atom;
-  if (value.is_number_integer() && !value.is_number_unsigned()) {
+  if (value.is_number_integer()) {
+    // The reader refuses a whole number beyond the signed 64-bit range.
     atom_setlong(&atom, value.get<int64_t>());
-  } else if (value.is_number_unsigned()) {
-    uint64_t n = value.get<uint64_t>();
-    if (n > uint64_t{INT64_MAX}) throw Fault{where + ": " + value.dump() + " is out of range"};
-    atom_setlong(&atom, static_cast<int64_t>(n));
   } else if (value.is_number_float()) {
     atom_setfloat(&atom, value.get<double>());
   } else if (value.is_string()) {
@@ -268,21 +267,21 @@ void build_patcher(const std::vector<BoxPlan> &boxes, const std::vector<CordPlan
       }
       box = into.create(id, classname, d, error);
     }
-    if (!box) throw Fault{"box " + in_quotes(plan.id) + ": " + error};
+    if (!box) throw Fault{"box " + in_quotes(plan.id) + ": " + brief_message(error)};
     made.push_back(id);
     if (plan.comment.empty()) continue;
     std::string comment_id = "comment1";
     for (int n = 2; id_taken(comment_id, into, planned); ++n)
       comment_id = "comment" + std::to_string(n);
     if (!make_comment_box(into, comment_id, into.view(1).rect(box), plan.comment, error))
-      throw Fault{"box " + in_quotes(plan.id) + ": its comment: " + error};
+      throw Fault{"box " + in_quotes(plan.id) + ": its comment: " + brief_message(error)};
     made.push_back(comment_id);
   }
   for (size_t i = 0; i < cords.size(); ++i) {
     const CordPlan &c = cords[i];
     if (!into.connect(into.find(ids.at(c.from)), c.outlet, into.find(ids.at(c.to)), c.inlet,
                       error)) {
-      throw Fault{"line " + std::to_string(i + 1) + ": " + error};
+      throw Fault{"line " + std::to_string(i + 1) + ": " + brief_message(error)};
     }
   }
 }
@@ -299,10 +298,9 @@ bool json_string(const std::string &text, std::string &out) {
   }
 }
 
-// A box id for a message about it, with each byte that is not UTF-8 shown as U+FFFD.
+// A box id for a message about it, each byte that is not UTF-8 shown as \xNN.
 std::string readable_id(const std::string &id) {
-  const std::string quoted = Json(id).dump(-1, ' ', false, Json::error_handler_t::replace);
-  return in_quotes(quoted.substr(1, quoted.size() - 2));
+  return excerpt(id);
 }
 
 // JSON text of one atom of box ID's attribute NAME; a Fault for what a file cannot keep.
@@ -448,12 +446,12 @@ bool check_box_id(const std::string &id, std::string &error) {
   }
   for (char c : id) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '"') {
-      error = "box id " + host::symbol_text(id) + " must be one word without quotes";
+      error = "box id " + excerpt(id) + " must be one word without quotes";
       return false;
     }
   }
   if (id[0] == '#') {
-    error = "box id '" + id + "' cannot start with '#'";
+    error = "box id " + excerpt(id) + " cannot start with '#'";
     return false;
   }
   if (id == "none") {

@@ -296,7 +296,7 @@ TEST_F(BoxhostRunner, open_refuses_a_faulty_file_whole_and_names_the_fault) {
       {R"({ "boxes": [ { "id": "b", "klass": "number" } ] })",
        "f.json: box 1: unknown key 'klass'"},
       {R"({ "boxes": [ { "id": "b c", "class": "number" } ] })",
-       "f.json: box 1: box id \"b c\" must be one word without quotes"},
+       "f.json: box 1: box id 'b c' must be one word without quotes"},
       {"[1, 2]", "f.json: the file must hold a JSON object"},
       {R"({ "boxes": [ { "id": "b", "class": "number", "comment": 5 } ] })",
        "f.json: box 'b': \"comment\" must be a string"},
