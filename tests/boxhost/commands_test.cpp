@@ -221,6 +221,61 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   rmdir(dir);
 }
 
+// A message, comment or uncreated box given another font or rectangle kept its old
+// rectangle while opening the saved file refitted it, so save, open and save differed
+// (and a box brought back by undo changed size). Every text box, after every kind of
+// change, reopens and comes back by undo at the rectangle it had, and saves the same.
+TEST_F(BoxhostRunner, text_boxes_reopen_and_come_back_by_undo_at_the_size_they_had) {
+  const char *classes[] = {"message", "comment", "uncreated"};
+  const char *texts[] = {"\"\"", "hi", "set 42",
+                         "\"a fairly long text that a comment wraps over several lines, "
+                         "longer than the widest a comment grows by itself\""};
+  const char *widths[] = {"0", "120", "5"};
+  const char *changes[] = {"fontsize 40",
+                           "fontsize 5",
+                           "fontface 1",
+                           "fontface 3",
+                           "fontname \"DejaVu Serif\"",
+                           "patching_rect 10 20 0 0",
+                           "patching_rect 10 20 5 5",
+                           "patching_rect 10 20 37 3",
+                           "patching_rect 10 20 300 90",
+                           "patching_rect 10 20 1000 1"};
+  auto rect_of = [&] {
+    take_out();
+    EXPECT_TRUE(run({"get c patching_rect"}));
+    return take_out();
+  };
+  for (const char *cls : classes) {
+    for (const char *text : texts) {
+      for (const char *width : widths) {
+        for (const char *change : changes) {
+          const std::string made = std::string("new c ") + cls + " @text " + text +
+                                   " @patching_rect 10 20 " + width + " 0";
+          const std::string changed = std::string("attr c ") + change;
+          const std::string where = made + " | " + changed;
+          ASSERT_TRUE(run({"clear"}));
+          ASSERT_TRUE(runner->run_line(made)) << where << take_err();
+          ASSERT_TRUE(runner->run_line(changed)) << where << take_err();
+          const std::string rect = rect_of();
+          std::string saved, again, error;
+          ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), saved, error)) << error;
+          // Opened again.
+          host::Patcher reopened;
+          ASSERT_TRUE(boxhost::load_patcher(saved, "f.json", reopened, error)) << error;
+          ASSERT_TRUE(boxhost::patcher_json(reopened, again, error)) << error;
+          EXPECT_EQ(again, saved) << where;
+          // Brought back by undo.
+          ASSERT_TRUE(run({"free c", "undo"})) << where;
+          EXPECT_EQ(rect_of(), rect) << where;
+          ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), again, error)) << error;
+          EXPECT_EQ(again, saved) << where;
+        }
+      }
+    }
+  }
+}
+
 // A drag in the inspector or arrow keys held down change an attribute many times: while
 // the changes merge they are one step, which the first undo takes back whole; sealing, or
 // another attribute, starts a new step.
