@@ -223,6 +223,18 @@ TEST_F(ConsoleTest, the_tap_sees_every_line_in_the_words_printed) {
 }
 
 TEST_F(ConsoleTest, new_without_a_rectangle_never_lands_on_another_box) {
+  const auto expect_apart = [&](const std::string &where) {
+    std::vector<h_rect> all;
+    for (const auto &[id, box] : runner->patcher().boxes())
+      all.push_back(runner->patcher().view(1).rect(box));
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const h_rect &a = all[i], &b = all[j];
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                           b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << where << ": " << i << " and " << j;
+      }
+  };
   run({"new a number", "new b floatbox", "new c number @patching_rect 0 68 50 24", "new d number",
        "new e number @patching_rect 300 300 40 20", "new f number"});
   host::Patcher &p = runner->patcher();
@@ -232,13 +244,34 @@ TEST_F(ConsoleTest, new_without_a_rectangle_never_lands_on_another_box) {
   EXPECT_EQ(rects[1].y, 34);
   EXPECT_EQ(rects[5].x, 300);
   EXPECT_EQ(rects[5].y, 330);
-  for (size_t i = 0; i < rects.size(); ++i)
-    for (size_t j = i + 1; j < rects.size(); ++j) {
-      const h_rect &a = rects[i], &b = rects[j];
-      const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                         b.y + b.height <= a.y;
-      EXPECT_TRUE(apart) << i << " and " << j;
-    }
+  expect_apart("");
+
+  // Boxes that came to the next place since the last `new`, in every way a box moves:
+  // set, fitted to a longer text, pasted, brought back by undo.
+  const std::vector<std::vector<std::string>> moved = {
+      {"new m number @patching_rect 200 0 50 24", "new a number @patching_rect 0 0 50 24",
+       "new b number", "attr m patching_rect 0 68 50 24", "new c number"},
+      {"new m message @text hi @patching_rect -200 68 0 0", "new a number @patching_rect 0 0 50 24",
+       "new b number", "send m set \"a much longer text that reaches the place below b\"",
+       "new c number"},
+      {"new m number @patching_rect 0 68 50 24", "new a number @patching_rect 0 0 50 24",
+       "new b number", "free m", "new c number", "free c", "undo", "undo", "new d number"},
+  };
+  for (const auto &script : moved) {
+    run({"clear"});
+    for (const std::string &line : script) ASSERT_TRUE(runner->run_line(line)) << line << err.str();
+    expect_apart(script.back());
+  }
+  // A paste between two `new`s.
+  run({"clear", "new a number", "new b number"});
+  std::vector<std::string> made;
+  std::string error;
+  ASSERT_TRUE(runner->document().add_boxes(
+      R"({"boxes":[{"id":"p","class":"number","attributes":{"patching_rect":[0,68,50,24]}}]})", 0,
+      0, made, "Paste", error))
+      << error;
+  run({"new c number"});
+  expect_apart("after a paste");
 }
 
 }  // namespace

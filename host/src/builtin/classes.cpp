@@ -129,7 +129,7 @@ void refit(HostBox *x) {
   x->fitted = natural;
   x->grown = false;
   st->rect.height = needed_height(x, width);
-  mark_for_paint(&x->box);
+  rect_changed(&x->box);
 }
 
 // The text field holds what an edit starts from: the text as shown.
