@@ -112,7 +112,8 @@ bool FileDialog::draw(std::string &chosen) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Name");
   ImGui::SameLine();
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (ImGui::IsWindowAppearing() || refocus_) ImGui::SetKeyboardFocusHere();
+  refocus_ = false;
   ImGui::SetNextItemWidth(-FLT_MIN);
   go = ImGui::InputTextWithHint("##name", "patcher.json", &name_,
                                 ImGuiInputTextFlags_EnterReturnsTrue) ||
@@ -142,9 +143,12 @@ bool FileDialog::draw(std::string &chosen) {
     if (go && !name_.empty()) {
       std::error_code ec;
       if (fs::is_directory(target(), ec)) {
+        // Typing goes on in the folder entered, into an empty name (the field's editing
+        // state of the folder's name is forgotten with it).
         folder_ = target();
         name_.clear();
         list(folder_);
+        refocus_ = true;
       } else if (fs::exists(target(), ec)) {
         confirm_ = true;
       } else {

@@ -220,6 +220,8 @@ void Window::frame() {
     io.MousePos = ImVec2(static_cast<float>(mx), static_cast<float>(my));
   io.DisplayFramebufferScale = ImVec2(static_cast<float>(display_), static_cast<float>(display_));
   ImGui::NewFrame();
+  // A field edited again starts from the text it shows, never from an older one's undo.
+  imgui::forget_idle_text_state();
 
   const ImGuiViewport *viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
