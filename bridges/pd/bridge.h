@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Bumped whenever a table or record below changes, so that a stale module is refused. */
-#define NB_ABI_VERSION 1
+#define NB_ABI_VERSION 2
 
 /* One atom. A symbol's text is owned by whoever made the atom and stays valid for the
  * call it is passed to (or, for atoms the host half answers, until its next call). */
@@ -92,9 +92,20 @@ typedef struct nb_host {
    * attribute whose value differs from a new box's. *ARGV stays valid until the next call
    * into the host half. Answers the count. */
   int (*box_saved)(nb_box *b, const nb_atom **argv);
+  /* The same for the saved attributes set since the box was made (by a message, the
+   * properties dialog, a resize), whatever their value, in the class's order. */
+  int (*box_changed)(nb_box *b, const nb_atom **argv);
+  /* 1 when the attribute NAME, or the one it stands for, was set since the box was made;
+   * -1 when the box has no attribute NAME. */
+  int (*box_setting_changed)(nb_box *b, const char *name);
+  /* Gives the box the font size SIZE of its canvas without counting it as a change
+   * (the box keeps its height fit for the font). */
+  void (*box_follow_font)(nb_box *b, double size);
 
   /* The box's size in patch pixels. */
   void (*box_size)(nb_box *b, double *width, double *height);
+  /* Proposes a new width in patch pixels; the box keeps what it allows. */
+  void (*box_resize)(nb_box *b, double width);
   /* True when the box or the host marked it to be painted again. */
   int (*box_needs_paint)(nb_box *b);
   /* Paints the box at SCALE device pixels per patch pixel and answers the picture as PNG

@@ -66,8 +66,67 @@ void send_picture(t_numberobj *x, t_glist *glist) {
   x->height = h;
 }
 
+// Pd's boxes hide the outlet whose messages go to a send name, and the inlet of a box
+// that hears a receive name: Pd draws every mark, and the hidden ones go again.
+void draw_marks(t_numberobj *x, t_glist *glist, int firsttime, int x1, int y1, int x2, int y2) {
+  if (!marks_shown(glist)) return;
+  glist_drawiofor(glist, &x->ob, firsttime, x->tag, x1, y1, x2, y2);
+  char mark[48];
+  t_canvas *canvas = glist_getcanvas(glist);
+  if (x->send) {
+    std::snprintf(mark, sizeof mark, "%so0", x->tag);
+    pdgui_vmess(nullptr, "crs", canvas, "delete", mark);
+  }
+  if (x->receive) {
+    std::snprintf(mark, sizeof mark, "%si0", x->tag);
+    pdgui_vmess(nullptr, "crs", canvas, "delete", mark);
+  }
+}
+
+// Where the label's top left corner goes, as a float atom's label: left or right of the
+// box on its middle, or above or below it.
+void label_place(t_numberobj *x, t_glist *glist, int *lx, int *ly) {
+  int x1, y1, x2, y2;
+  rect_of(x, glist, &x1, &y1, &x2, &y2);
+  const int zoom = zoom_of(glist);
+  const int font = glist_getfont(glist);
+  const int w = sys_fontwidth(font) * zoom, h = sys_fontheight(font) * zoom;
+  const int n = static_cast<int>(std::strlen(x->label->s_name));
+  switch (x->labelpos) {
+    case LABEL_RIGHT:
+      *lx = x2 + 2 * zoom;
+      *ly = (y1 + y2 - h) / 2;
+      break;
+    case LABEL_TOP:
+      *lx = x1;
+      *ly = y1 - h - zoom;
+      break;
+    case LABEL_BOTTOM:
+      *lx = x1;
+      *ly = y2 + 2 * zoom;
+      break;
+    default:
+      *lx = x1 - 3 * zoom - n * w;
+      *ly = (y1 + y2 - h) / 2;
+      break;
+  }
+}
+
+void draw_label(t_numberobj *x, t_glist *glist) {
+  if (!x->label) return;
+  char tag[48];
+  std::snprintf(tag, sizeof tag, "%sL", x->tag);
+  const char *tags[] = {tag, x->tag, "label"};
+  int lx = 0, ly = 0;
+  label_place(x, glist, &lx, &ly);
+  pdgui_vmess("pdtk_text_new", "c S ii s i r", glist_getcanvas(glist), 3, tags, lx, ly,
+              x->label->s_name, sys_hostfontsize(glist_getfont(glist), zoom_of(glist)), "black");
+}
+
 void draw_new(t_numberobj *x, t_glist *glist) {
   t_canvas *canvas = glist_getcanvas(glist);
+  if (x->follows_font && number_host->box_setting_changed(x->box, "fontsize") != 1)
+    number_host->box_follow_font(x->box, number_font_of(glist));
   int x1, y1, x2, y2;
   rect_of(x, glist, &x1, &y1, &x2, &y2);
   x->shown = glist;
@@ -82,7 +141,8 @@ void draw_new(t_numberobj *x, t_glist *glist) {
               "-image", x->image, "-tags", 2, image_tags);
   pdgui_vmess(nullptr, "crr iiii ri rr rS", canvas, "create", "rectangle", x1, y1, x2, y2, "-width",
               zoom_of(glist), "-outline", border_colour(x), "-tags", 2, border_tags);
-  if (marks_shown(glist)) glist_drawiofor(glist, &x->ob, 1, x->tag, x1, y1, x2, y2);
+  draw_marks(x, glist, 1, x1, y1, x2, y2);
+  draw_label(x, glist);
 }
 
 void draw_erase(t_numberobj *x, t_glist *glist) {
@@ -104,8 +164,15 @@ void draw_place(t_numberobj *x, t_glist *glist) {
   t_canvas *canvas = glist_getcanvas(glist);
   pdgui_vmess(nullptr, "crs ii", canvas, "coords", x->tag, x1, y1);
   pdgui_vmess(nullptr, "crs iiii", canvas, "coords", border, x1, y1, x2, y2);
+  if (x->label) {
+    char label[48];
+    std::snprintf(label, sizeof label, "%sL", x->tag);
+    int lx = 0, ly = 0;
+    label_place(x, glist, &lx, &ly);
+    pdgui_vmess(nullptr, "crs ii", canvas, "coords", label, lx, ly);
+  }
   if (!marks_shown(glist)) return;
-  glist_drawiofor(glist, &x->ob, 0, x->tag, x1, y1, x2, y2);
+  draw_marks(x, glist, 0, x1, y1, x2, y2);
   canvas_fixlinesfor(glist, &x->ob);
 }
 
@@ -125,8 +192,82 @@ void widget_getrect(t_gobj *z, t_glist *glist, int *x1, int *y1, int *x2, int *y
   rect_of(reinterpret_cast<t_numberobj *>(z), glist, x1, y1, x2, y2);
 }
 
+// ---- Widening in edit mode ------------------------------------------------------------
+
+// Pd widens its own text boxes when their right edge is dragged, and moves every other
+// box. The object sees that drag only as a move of the selection: a move that began on
+// its right edge, with the object alone selected, widens it instead. Pd's "motion"
+// message then comes on each move, with the place of the one before in the editor: that
+// place stays on the edge while the edge follows the mouse.
+struct Widening {
+  t_numberobj *x = nullptr;  // the object being widened, or null
+  t_glist *glist = nullptr;
+  int next_x = 0, next_y = 0;  // where the editor's last place is at the next move
+  double width = 0;            // the width to take, in patch pixels
+  bool undo_set = false;       // the gesture's undo step is made
+} widening;
+t_clock *widen_clock = nullptr;
+
+bool on_right_edge(t_numberobj *x, t_glist *glist) {
+  t_editor *e = glist->gl_editor;
+  if (!e || e->e_onmotion != MA_MOVE || !e->e_selection || e->e_selection->sel_next ||
+      e->e_selection->sel_what != &x->ob.te_g)
+    return false;
+  int x1, y1, x2, y2;
+  rect_of(x, glist, &x1, &y1, &x2, &y2);
+  const int zoom = zoom_of(glist);
+  return e->e_xwas >= x2 - 4 * zoom && e->e_xwas <= x2 + zoom && e->e_ywas >= y1 &&
+         e->e_ywas < y2 - 4 * zoom;
+}
+
+// Where Y is in GLIST's list of objects, as Pd's undo names an object.
+int index_in(t_glist *glist, const t_gobj *y) {
+  int n = 0;
+  for (t_gobj *g = glist->gl_list; g && g != y; g = g->g_next) ++n;
+  return n;
+}
+
+// Runs just after the move: the object's width changes outside Pd's walk through its
+// selection, the first change of a gesture after Pd's undo has kept the object as it
+// was, so that one undo step takes the widening back.
+void widen_now(void *) {
+  t_numberobj *x = widening.x;
+  t_glist *glist = widening.glist;
+  if (!x || x->shown != glist) return;
+  if (!widening.undo_set) {
+    t_canvas *canvas = glist_getcanvas(glist);
+    canvas_undo_add(canvas, UNDO_APPLY, "resize",
+                    canvas_undo_set_apply(canvas, index_in(glist, &x->ob.te_g)));
+    widening.undo_set = true;
+  }
+  number_host->box_resize(x->box, widening.width);
+  number_gui_redraw(x);
+  draw_place(x, glist);
+  canvas_dirty(glist_getcanvas(glist), 1);
+}
+
+bool widen(t_numberobj *x, t_glist *glist, int dx, int dy) {
+  t_editor *e = glist->gl_editor;
+  const bool going_on = widening.x == x && widening.glist == glist && e &&
+                        e->e_onmotion == MA_MOVE && e->e_xwas == widening.next_x &&
+                        e->e_ywas == widening.next_y;
+  if (!going_on && !on_right_edge(x, glist)) return false;
+  if (!going_on) {
+    double w = 0, h = 0;
+    number_host->box_size(x->box, &w, &h);
+    widening = Widening{x, glist, 0, 0, w, false};
+  }
+  widening.next_x = e->e_xwas + dx;
+  widening.next_y = e->e_ywas + dy;
+  widening.width += static_cast<double>(dx) / zoom_of(glist);
+  if (widening.width < 1) widening.width = 1;
+  clock_delay(widen_clock, 0);
+  return true;
+}
+
 void widget_displace(t_gobj *z, t_glist *glist, int dx, int dy) {
   auto *x = reinterpret_cast<t_numberobj *>(z);
+  if (x->shown == glist && widen(x, glist, dx, dy)) return;
   x->ob.te_xpix += dx;
   x->ob.te_ypix += dy;
   if (x->shown == glist) draw_place(x, glist);
@@ -330,6 +471,7 @@ void number_gui_setup(t_class *c) {
   keylistener = reinterpret_cast<t_keylistener *>(pd_new(keylistener_class));
   s_keyname = gensym("#keyname");
   service_clock = clock_new(nullptr, pd_fn<t_method>(service_now));
+  widen_clock = clock_new(nullptr, pd_fn<t_method>(widen_now));
 }
 
 // Pd's queue looks through all its entries for one of the object's; the flag answers
@@ -352,4 +494,23 @@ void number_gui_free(t_numberobj *x) {
   sys_unqueuegui(x);
   x->queued = 0;
   if (grabbing == x) let_go();
+  if (widening.x == x) {
+    clock_unset(widen_clock);
+    widening = Widening{};
+  }
+}
+
+void number_gui_refresh(t_numberobj *x) {
+  t_glist *glist = x->shown;
+  if (!glist) return;
+  draw_erase(x, glist);
+  draw_new(x, glist);
+  if (marks_shown(glist)) canvas_fixlinesfor(glist, &x->ob);
+}
+
+double number_font_of(t_glist *glist) {
+  // Pd's canvas font sizes name the height of its text: the box's font of the same look
+  // is a twelfth smaller (11 for Pd's usual 12).
+  const int font = glist ? glist_getfont(glist) : 12;
+  return std::round((font > 0 ? font : 12) * 11.0 / 12.0);
 }
