@@ -383,6 +383,15 @@ void add_saved(t_binbuf *b, int n, const nb_atom *saved) {
   }
 }
 
+// Typed atoms as Pd's own boxes save their text: through a binbuf of their own, which
+// writes the $ arguments as "\$1", so that they stay arguments when the file is read.
+void add_typed(t_binbuf *b, int argc, const t_atom *argv) {
+  t_binbuf *typed = binbuf_new();
+  binbuf_add(typed, argc, argv);
+  binbuf_addbinbuf(b, typed);
+  binbuf_free(typed);
+}
+
 // Pd's settings that differ from a new object's, or (ALL false) that changed since it was
 // made, as "@name value" pairs.
 void add_pd_settings(t_numberobj *x, t_binbuf *b, bool all) {
@@ -410,7 +419,7 @@ void number_save(t_gobj *z, t_binbuf *b) {
   const int typed_n = x->ob.te_binbuf ? binbuf_getnatom(x->ob.te_binbuf) : 0;
   const t_atom *typed = typed_n ? binbuf_getvec(x->ob.te_binbuf) : nullptr;
   if (typed_n > 0) {
-    binbuf_add(b, 1, typed);
+    add_typed(b, 1, typed);
   } else {
     binbuf_addv(b, "s", x->classname);
   }
@@ -420,7 +429,7 @@ void number_save(t_gobj *z, t_binbuf *b) {
   const int changes = number_host->box_changed(x->box, &changed);
   if (argc > 0 && !is_key(argv[0])) {
     if (changes == 0 && x->pd_changed == 0) {
-      binbuf_add(b, argc, argv);
+      add_typed(b, argc, argv);
     } else {
       const nb_atom *saved = nullptr;
       const int n = number_host->box_saved(x->box, &saved);
@@ -442,7 +451,7 @@ void number_save(t_gobj *z, t_binbuf *b) {
     if (!changed_since) kept.insert(kept.end(), argv + i, argv + end);
     i = end;
   }
-  binbuf_add(b, static_cast<int>(kept.size()), kept.data());
+  add_typed(b, static_cast<int>(kept.size()), kept.data());
   add_pd_settings(x, b, false);
   // The answer of the first call was spent by the calls since.
   const int n = number_host->box_changed(x->box, &changed);
