@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The external as users get it: installed by hand (the component "pd" into a prefix of
-# their own) and from the package pd-number (unpacked into a scratch root), each folder
-# then Pd's one search path for test patches that make [floatbox] first and save and
-# reopen boxes.
+# The external as users get it and lay it out: installed by hand (the component "pd" into
+# a prefix of their own), from the package pd-number (unpacked into a scratch root), and
+# the installed folders used every way Pd finds externals: the folder holding number/ and
+# floatbox/ as Pd's search path, the number/ folder itself, a copy with links resolved
+# (as a zip or a FAT drive leaves them), "declare -lib" and "declare -path" in a patch,
+# and the user's own ~/.local/lib/pd/extra and ~/pd-externals, which Pd searches by
+# itself. Each layout runs test patches that make [floatbox] first, open the help patch
+# and save and reopen boxes.
 # Usage: install_test.sh PD BUILD_DIR TESTS_DIR. Exits 77 (skipped) without pd.
 set -u
 pd=$1
@@ -14,16 +18,47 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Runs the patches against the Pd folder $1 (the one holding number/ and floatbox/).
+# Runs the patches against the Pd folder $1 (the one holding number/, and floatbox/
+# unless it is number/ itself).
 run_patches() {
-  for name in floatbox_first saving; do
+  for name in floatbox_first help saving; do
     "$tests/run_patch.sh" "$pd" "$1" "$tests" "$name" || fail "$name against $1"
   done
 }
 
+# Runs floatbox_first.pd from a scratch folder with Pd's own search path (HOME=$1) and
+# the declarations $2 (a line of a patch, or nothing) put before its first object.
+run_declared() {
+  local home=$1 declaration=$2 dir
+  dir=$(mktemp -d "$tmp/run.XXXX")
+  { head -n1 "$tests/floatbox_first.pd"; [ -n "$declaration" ] && echo "$declaration"
+    tail -n +2 "$tests/floatbox_first.pd"; } > "$dir/floatbox_first.pd"
+  (cd "$dir" && HOME=$home timeout 20 "$pd" -nogui -batch -noprefs -open floatbox_first.pd) \
+    > "$dir/stdout" 2> "$dir/console"
+  diff -u "$tests/floatbox_first.out" "$dir/console" ||
+    fail "floatbox_first with HOME=$home and '$declaration'"
+}
+
 cmake --install "$build" --component pd --prefix "$tmp/prefix" > "$tmp/install.log" ||
   { cat "$tmp/install.log"; fail "cmake --install --component pd"; }
-run_patches "$tmp/prefix/lib/pd/extra"
+extra=$tmp/prefix/lib/pd/extra
+run_patches "$extra"
+run_patches "$extra/number"
+cp -rL "$extra" "$tmp/copied"
+[ ! -L "$tmp/copied/floatbox/floatbox.pd_linux" ] || fail "cp -rL kept a link"
+run_patches "$tmp/copied"
+
+# Declarations in the patch itself: the copy by its full path.
+mkdir -p "$tmp/empty-home"
+run_declared "$tmp/empty-home" "#X declare -path $tmp/copied;"
+run_declared "$tmp/empty-home" "#X declare -path $tmp/copied/number;"
+run_declared "$tmp/empty-home" "#X declare -path $tmp/copied -lib number;"
+# The user's own folders, which Pd searches without being told.
+mkdir -p "$tmp/home1/.local/lib/pd" "$tmp/home2"
+cp -r "$extra" "$tmp/home1/.local/lib/pd/extra"
+cp -r "$extra" "$tmp/home2/pd-externals"
+run_declared "$tmp/home1" ""
+run_declared "$tmp/home2" ""
 
 if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null; then
   cpack --config "$build/CPackConfig-pd-number.cmake" -B "$tmp/package" > "$tmp/cpack.log" 2>&1 ||
