@@ -10,7 +10,7 @@
 # Usage: install_test.sh PD BUILD_DIR TESTS_DIR. Exits 77 (skipped) without pd.
 set -u
 pd=$1
-build=$2
+build=$(cd "$2" && pwd)
 tests=$3
 
 if ! command -v "$pd" > /dev/null; then echo "skipped: Pd ($pd) is not installed"; exit 77; fi
@@ -59,6 +59,24 @@ cp -r "$extra" "$tmp/home1/.local/lib/pd/extra"
 cp -r "$extra" "$tmp/home2/pd-externals"
 run_declared "$tmp/home1" ""
 run_declared "$tmp/home2" ""
+
+# The deken packages: each archive matches its .sha256 and holds one folder number/; the
+# single-precision one, unpacked into an empty folder, is that folder for Pd's search path
+# (deken adds it). The double-precision one holds its own external and no other: no Pd of
+# that kind can be installed here to load it.
+cmake --build "$build" --target pd-deken > "$tmp/deken.log" 2>&1 ||
+  { cat "$tmp/deken.log"; fail "cmake --build --target pd-deken"; }
+for float in 32 64; do
+  dek=$(ls "$build"/packages/number\[v*\]"(Linux-"*"-$float).dek" 2> /dev/null | head -n1)
+  [ -n "$dek" ] || fail "no deken package for $float-bit Pd"
+  [ "$(sha256sum "$dek" | cut -d' ' -f1)" = "$(cat "$dek.sha256")" ] || fail "$dek.sha256 is wrong"
+  mkdir -p "$tmp/deken$float"
+  (cd "$tmp/deken$float" && cmake -E tar xf "$dek") || fail "cannot unpack $dek"
+  [ "$(ls "$tmp/deken$float")" = number ] || fail "$dek holds more than number/"
+done
+run_patches "$tmp/deken32/number"
+ls "$tmp/deken64/number"/number.linux-*-64.so > /dev/null 2>&1 || fail "no 64-bit external"
+! ls "$tmp/deken64/number"/*.pd_linux > /dev/null 2>&1 || fail "a 32-bit external in the 64-bit package"
 
 if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null; then
   cpack --config "$build/CPackConfig-pd-number.cmake" -B "$tmp/package" > "$tmp/cpack.log" 2>&1 ||
