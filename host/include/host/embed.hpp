@@ -99,6 +99,9 @@ HOST_API std::string float_text(double value);
 HOST_API std::string symbol_text(std::string_view text);
 HOST_API std::string atom_text(const h_atom &atom);
 HOST_API std::string atoms_text(const h_atom *atoms, size_t count);  // separated by spaces
+inline std::string atoms_text(const std::vector<h_atom> &atoms) {
+  return atoms_text(atoms.data(), atoms.size());
+}
 
 // ---- Class registry ------------------------------------------------------------
 
