@@ -9,74 +9,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include "canvas/imgui_internals.hpp"
 #include "patcher/document.hpp"
-#include "script/attr_meta.hpp"
 #include "script/words.hpp"
 
 namespace boxhost {
 
 namespace {
 
-// Numbers the inspector shows as number fields: a whole number or a float, or a fixed
-// array of them.
-bool numeric(const host::AttrInfo &info) {
-  const h_common_symbols *cs = common_symbols_gettable();
-  return info.type == cs->s_char || info.type == cs->s_long || info.type == cs->s_float64;
-}
-
 bool same(const std::vector<h_atom> &a, const std::vector<h_atom> &b) {
   return host::atoms_text(a) == host::atoms_text(b);
-}
-
-// One attribute as the inspector shows it.
-struct Row {
-  host::AttrInfo info;
-  std::string label;
-  int64_t order;  // the class's order within the category; unordered ones after
-  size_t index;   // registration order
-};
-
-// The class's visible attributes by category, in the order the categories first appear;
-// the attributes without one last, under "Other".
-std::vector<std::pair<std::string, std::vector<Row>>> rows_of(h_class *cls) {
-  std::vector<std::pair<std::string, std::vector<Row>>> groups;
-  std::vector<Row> uncategorised;
-  size_t index = 0;
-  for (host::AttrInfo &info : host::class_attributes(cls)) {
-    if (meta_on(info, "invisible") || meta_on(info, "obsolete")) continue;
-    Row row{info, meta_text(info, "label"), INT64_MAX, index++};
-    if (row.label.empty()) row.label = info.name->s_name;
-    if (const std::vector<h_atom> *o = meta_of(info, "order"); o && !o->empty())
-      row.order = atom_getlong(&o->front());
-    const std::string category = meta_text(info, "category");
-    if (category.empty()) {
-      uncategorised.push_back(std::move(row));
-      continue;
-    }
-    auto it = std::find_if(groups.begin(), groups.end(),
-                           [&](const auto &g) { return g.first == category; });
-    if (it == groups.end()) it = groups.insert(groups.end(), {category, {}});
-    it->second.push_back(std::move(row));
-  }
-  if (!uncategorised.empty()) groups.emplace_back("Other", std::move(uncategorised));
-  for (auto &[name, rows] : groups)
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row &a, const Row &b) { return a.order < b.order; });
-  // The class's own settings come first; what every box has (its rectangle, its font),
-  // which the host registers before the class's own, last.
-  const auto common_only = [](const auto &group) {
-    return std::all_of(group.second.begin(), group.second.end(), [](const Row &r) {
-      static const std::set<std::string> every_box = {"patching_rect", "fontname", "fontsize",
-                                                      "fontface", "style"};
-      return every_box.count(r.info.name->s_name) != 0;
-    });
-  };
-  std::stable_partition(groups.begin(), groups.end(),
-                        [&](const auto &g) { return !common_only(g); });
-  return groups;
 }
 
 // "#1E90FF" and, when not opaque, the alpha as a percentage.
@@ -191,7 +134,9 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
   ImGui::Spacing();
 
   std::string error;
-  for (const auto &[category, rows] : rows_of(cls)) {
+  using Editor = host::SheetRow::Editor;
+  for (const host::SheetGroup &sheet_group : host::attribute_sheet(cls)) {
+    const std::string &category = sheet_group.category;
     ImGui::PushID(category.c_str());
     if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
       ImGui::PopID();
@@ -203,7 +148,7 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
     }
     ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthStretch, 0.52f);
     ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch, 0.48f);
-    for (const Row &row : rows) {
+    for (const host::SheetRow &row : sheet_group.rows) {
       const host::AttrInfo &info = row.info;
       std::vector<h_atom> value;
       if (!host::get_attribute(boxes.front(), info.name, value, error)) continue;
@@ -228,30 +173,26 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
         EditHistory::Group group(document.edits(), "Change " + row.label, continuous);
         for (h_box *box : boxes) document.set_attr(box, info.name, atoms, error);
       };
-      const std::string style = meta_text(info, "style");
-      const std::vector<h_atom> *enumvals = meta_of(info, "enumvals");
-      const std::vector<h_atom> *fallback = meta_of(info, "default");
-      if (enumvals && !enumvals->empty()) {
+      if (row.editor == Editor::kMenu) {
         const int64_t current = value.empty() ? 0 : atom_getlong(&value.front());
         const auto label_of = [&](int64_t i) -> std::string {
-          if (i < 0 || i >= static_cast<int64_t>(enumvals->size())) return std::to_string(i);
-          const h_atom &a = (*enumvals)[static_cast<size_t>(i)];
-          return a.a_type == ATOM_SYM ? atom_getsym(&a)->s_name : host::atom_text(a);
+          if (i < 0 || i >= static_cast<int64_t>(row.choices.size())) return std::to_string(i);
+          return row.choices[static_cast<size_t>(i)];
         };
         ImGui::SetNextItemWidth(-FLT_MIN);
         if (ImGui::BeginCombo("##enum", mixed ? "\u2014" : label_of(current).c_str())) {
-          for (int64_t i = 0; i < static_cast<int64_t>(enumvals->size()); ++i) {
+          for (int64_t i = 0; i < static_cast<int64_t>(row.choices.size()); ++i) {
             if (ImGui::Selectable(label_of(i).c_str(), !mixed && i == current))
               apply({host::long_atom(i)}, false);
           }
           ImGui::EndCombo();
         }
-      } else if (style == "onoff") {
+      } else if (row.editor == Editor::kCheckbox) {
         bool on = !value.empty() && atom_getlong(&value.front()) != 0;
         if (mixed) imgui::push_mixed_value();
         if (ImGui::Checkbox("##on", &on)) apply({host::long_atom(on ? 1 : 0)}, false);
         if (mixed) imgui::pop_mixed_value();
-      } else if (style == "rgba") {
+      } else if (row.editor == Editor::kColour) {
         // A swatch that opens a picker, and the colour's hex text.
         float c[4] = {0, 0, 0, 1};
         colour_of(value, c);
@@ -267,11 +208,10 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(mixed ? "\u2014" : colour_text(c).c_str());
-      } else if (numeric(info) && !mixed && value.size() == std::max<size_t>(1, info.size) &&
-                 !(fallback && fallback->size() == 1 && fallback->front().a_type == ATOM_SYM)) {
+      } else if (row.editor == Editor::kNumbers && !mixed && value.size() == row.count) {
         std::vector<double> numbers;
         for (const h_atom &a : value) numbers.push_back(atom_getfloat(&a));
-        const bool whole = info.type != common_symbols_gettable()->s_float64;
+        const bool whole = row.whole;
         if (number_fields("##n", numbers, whole)) {
           std::vector<h_atom> atoms;
           for (double v : numbers)
@@ -282,11 +222,12 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
       } else {
         // A value typed as atoms. A value that is the attribute's default symbol (no
         // limit: "<none>") shows as that text greyed, and can be cleared back to it.
-        const bool symbol_default =
-            fallback && fallback->size() == 1 && fallback->front().a_type == ATOM_SYM;
-        const bool at_default = symbol_default && same(value, *fallback);
-        const std::string hint =
-            mixed ? "\u2014" : (symbol_default ? atom_getsym(&fallback->front())->s_name : "");
+        const bool symbol_default = row.none != nullptr;
+        const std::vector<h_atom> fallback =
+            symbol_default ? std::vector<h_atom>{host::sym_atom(row.none->s_name)}
+                           : std::vector<h_atom>{};
+        const bool at_default = symbol_default && same(value, fallback);
+        const std::string hint = mixed ? "\u2014" : (symbol_default ? row.none->s_name : "");
         const bool clearable = symbol_default && !at_default && !mixed;
         const float clear_w = clearable ? ImGui::GetFrameHeight() : 0;
         std::string shown = mixed || at_default ? std::string() : host::atoms_text(value);
@@ -300,13 +241,13 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
         const bool done = text_field("##value", hint.c_str(), shown, typed, width);
         if (clearable) {
           ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
-          if (ImGui::Button("\u00d7", ImVec2(clear_w, 0))) apply(*fallback, false);
+          if (ImGui::Button("\u00d7", ImVec2(clear_w, 0))) apply(fallback, false);
           if (ImGui::IsItemHovered()) ImGui::SetTooltip("Clear (%s)", hint.c_str());
         }
         if (done && typed != shown) {
           std::vector<h_atom> atoms;
           if (typed.find_first_not_of(" \t") == std::string::npos && symbol_default)
-            atoms = *fallback;  // an emptied limit has none
+            atoms = fallback;  // an emptied limit has none
           else if (info.type == common_symbols_gettable()->s_symbol)
             atoms = {host::sym_atom(typed.c_str())};
           else

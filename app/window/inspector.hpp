@@ -1,11 +1,11 @@
-// The inspector: a panel of the selected boxes' attributes, drawn with Dear ImGui and
-// driven entirely by what their class registered for each attribute: its label, its
-// category (one collapsible group each, in the order the class first used them), its
-// order within the category, its style ("rgba" a colour editor, "onoff" a checkbox),
-// its enumeration (a menu of the localised labels), its default (a limit with no value
-// shows the localised "<none>" and can be cleared). Attributes marked invisible or
-// obsolete are left out. Every change goes through the attribute's setter, for each
-// selected box, as one undoable step.
+// The inspector: a panel of the selected boxes' attributes, drawn with Dear ImGui from
+// their class's attribute sheet (host::attribute_sheet), that is from what the class
+// registered for each attribute: its label, its category (one collapsible group each,
+// in the order the class first used them), its order within the category, its style
+// ("rgba" a colour editor, "onoff" a checkbox), its enumeration (a menu of the localised
+// labels), its default (a limit with no value shows the localised "<none>" and can be
+// cleared). Attributes marked invisible or obsolete are left out. Every change goes
+// through the attribute's setter, for each selected box, as one undoable step.
 #pragma once
 
 #include <string>

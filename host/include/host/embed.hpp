@@ -143,6 +143,40 @@ HOST_API std::vector<AttrInfo> class_attributes(h_class *c);          // registr
 // The meta-attribute META of ATTR, or null.
 HOST_API const std::vector<h_atom> *attr_meta(h_attr *attr, h_symbol *meta);
 
+// ---- Attribute sheets -------------------------------------------------------------
+
+// How a class's settings are shown for editing, read from what the class registered for
+// each attribute: one group a category (in the order the class first used them; the
+// attributes without one last, under "Other"; the groups of what every box has, its
+// rectangle and font, after the class's own), each attribute by its "order" within its
+// group, labelled by its "label" (its name without one), and edited as its style,
+// enumeration and type ask. Attributes marked invisible or obsolete are left out. The
+// inspector of a host program and the properties dialog of a peer host are made from it,
+// so an attribute a class adds shows up in both by itself.
+struct SheetRow {
+  enum class Editor {
+    kMenu,      // "enumvals": a choice among CHOICES, the value the index
+    kCheckbox,  // style "onoff": 0 or 1
+    kColour,    // style "rgba": red, green, blue, alpha, each 0 to 1
+    kNumbers,   // a char, long or float64 (COUNT of them): number fields
+    kText,      // anything else: atoms as text
+  };
+  AttrInfo info;
+  std::string label;
+  Editor editor = Editor::kText;
+  std::vector<std::string> choices;  // kMenu: the enumeration's labels, by index
+  bool whole = false;                // kNumbers: whole numbers (char, long)
+  size_t count = 1;                  // kNumbers: how many numbers the value holds
+  // kText: the symbol the default is, meaning no value ("<none>" for a limit without
+  // one), or null. An emptied field stands for it.
+  h_symbol *none = nullptr;
+};
+struct SheetGroup {
+  std::string category;
+  std::vector<SheetRow> rows;
+};
+HOST_API std::vector<SheetGroup> attribute_sheet(h_class *c);
+
 // ---- Listening -------------------------------------------------------------------
 
 // What a host program hears of the boxes. Every callback is optional.
