@@ -47,6 +47,25 @@ enum nb_key {
 /* Modifier bits of mouse gestures and keys. */
 enum nb_mod { NB_MOD_SHIFT = 2, NB_MOD_CTRL = 4, NB_MOD_ALT = 8 };
 
+/* How the properties dialog edits a setting (the host's attribute sheet). */
+enum nb_editor { NB_EDIT_MENU = 1, NB_EDIT_CHECK, NB_EDIT_COLOUR, NB_EDIT_NUMBERS, NB_EDIT_TEXT };
+
+/* One setting of the properties dialog, with its current value as text: a menu's index,
+ * a checkbox's 0 or 1, a colour's four numbers, the numbers, or the atoms as typed (empty
+ * when the value is NONE, the word for no value, as "<none>" for a limit). */
+typedef struct nb_row {
+  const char *category;
+  const char *name; /* the attribute's, which the change sets */
+  const char *label;
+  int editor; /* nb_editor */
+  int count;  /* NB_EDIT_NUMBERS: how many numbers */
+  int whole;  /* NB_EDIT_NUMBERS: whole numbers */
+  int nchoices;
+  const char *const *choices; /* NB_EDIT_MENU: the labels by index */
+  const char *none;           /* NB_EDIT_TEXT: the word for no value, or null */
+  const char *value;
+} nb_row;
+
 /* One box of the host, owned by the host half. */
 typedef struct nb_box nb_box;
 
@@ -98,6 +117,9 @@ typedef struct nb_host {
   /* 1 when the attribute NAME, or the one it stands for, was set since the box was made;
    * -1 when the box has no attribute NAME. */
   int (*box_setting_changed)(nb_box *b, const char *name);
+  /* The box's settings as the properties dialog shows them, in the order shown; *ROWS
+   * stays valid until the next call into the host half. Answers the count. */
+  int (*box_sheet)(nb_box *b, const nb_row **rows);
   /* Gives the box the font size SIZE of its canvas without counting it as a change
    * (the box keeps its height fit for the font). */
   void (*box_follow_font)(nb_box *b, double size);

@@ -319,6 +319,7 @@ void *number_new(t_symbol *s, int argc, t_atom *argv) {
 
 void number_free(t_numberobj *x) {
   number_gui_free(x);
+  if (x->dialog_open) number_dialog_free(x);
   set_receive(x, nullptr);
   if (x->box) number_host->box_free(x->box);
   x->box = nullptr;
@@ -358,20 +359,11 @@ void number_symbol(t_numberobj *x, t_symbol *s) {
 // Every other message: Pd's own settings, then the box's attributes by name, then the
 // box's methods.
 void number_anything(t_numberobj *x, t_symbol *s, int argc, t_atom *argv) {
-  if (const PdSetting *p = pd_setting_named(s->s_name)) {
-    std::string problem;
-    if (set_pd_setting(x, *p, argc, argv, problem)) {
-      x->pd_changed |= p->bit;
-      number_gui_refresh(x);
-    } else {
-      pd_error(x, "%s: %s", x->classname->s_name, problem.c_str());
-    }
+  number_apply_setting(x, s, argc, argv);
+  if (pd_setting_named(s->s_name)) {
+    number_gui_refresh(x);
     return;
   }
-  const std::vector<nb_atom> atoms = bridge_atoms(argc, argv);
-  char error[kMessageSize];
-  if (!number_host->box_message(x->box, s->s_name, argc, atoms.data(), error, kMessageSize))
-    pd_error(x, "%s: %s", x->classname->s_name, error);
   number_gui_changed(x);
   number_gui_service_soon();
 }
@@ -527,6 +519,7 @@ void setup() {
   class_setsavefn(number_class, number_save);
   class_sethelpsymbol(number_class, gensym("number"));
   number_gui_setup(number_class);
+  number_dialog_setup(number_class);
 }
 
 }  // namespace
@@ -538,4 +531,20 @@ extern "C" __attribute__((visibility("default"))) void number_setup(void) {
 }
 extern "C" __attribute__((visibility("default"))) void floatbox_setup(void) {
   setup();
+}
+
+void number_apply_setting(t_numberobj *x, t_symbol *s, int argc, t_atom *argv) {
+  if (const PdSetting *p = pd_setting_named(s->s_name)) {
+    std::string problem;
+    if (set_pd_setting(x, *p, argc, argv, problem)) {
+      x->pd_changed |= p->bit;
+    } else {
+      pd_error(x, "%s: %s", x->classname->s_name, problem.c_str());
+    }
+    return;
+  }
+  const std::vector<nb_atom> atoms = bridge_atoms(argc, argv);
+  char error[kMessageSize];
+  if (!number_host->box_message(x->box, s->s_name, argc, atoms.data(), error, kMessageSize))
+    pd_error(x, "%s: %s", x->classname->s_name, error);
 }

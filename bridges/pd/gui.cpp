@@ -283,8 +283,22 @@ void widget_select(t_gobj *z, t_glist *glist, int state) {
               border_colour(x));
 }
 
-// The object has no text of its own to edit.
-void widget_activate(t_gobj *, t_glist *, int) {}
+// The object has no text of its own to edit. Pd activates an object when a click in
+// edit mode lets go of it unmoved: two such clicks close together are a double-click,
+// which opens the properties dialog, as Pd users try first.
+void widget_activate(t_gobj *z, t_glist *glist, int state) {
+  static const t_gobj *last = nullptr;
+  static double last_time = 0;
+  if (!state || !glist->gl_edit) return;
+  const double now = sys_getrealtime();
+  if (last == z && now - last_time < 0.3) {
+    last = nullptr;
+    number_dialog_open(reinterpret_cast<t_numberobj *>(z));
+    return;
+  }
+  last = z;
+  last_time = now;
+}
 
 void widget_delete(t_gobj *z, t_glist *glist) {
   canvas_deletelinesfor(glist, reinterpret_cast<t_text *>(z));

@@ -109,7 +109,11 @@ struct Host {
   bool creating = false;       // inside box_new: its attribute sets are no changes
   int shown = 0;               // boxes drawn on a Pd canvas now
   std::vector<nb_atom> saved;  // box_saved's answer
-  std::string png;             // box_png's answer
+  // box_sheet's answer: the rows, and the texts and choice lists they point into.
+  std::vector<nb_row> sheet;
+  std::vector<std::string> sheet_texts;
+  std::vector<std::vector<const char *>> sheet_choices;
+  std::string png;  // box_png's answer
 };
 
 // Made by the entry point and kept as long as the process: Pd never unloads externals.
@@ -456,6 +460,14 @@ int box_message(nb_box *b, const char *selector, int argc, const nb_atom *argv, 
     std::vector<h_atom> atoms = host_atoms(argc, argv);
     std::string problem;
     ClassFacts *facts = facts_of(b->classname);
+    if (facts && !facts->attributes.count(s) && host::class_method(facts->cls, s) == nullptr) {
+      // An attribute the class has gained since its facts were gathered: gathered
+      // again, with the defaults' box made before.
+      h_box *reference = facts->reference;
+      state().classes.erase(b->classname);
+      facts = facts_of(b->classname);
+      if (facts) facts->reference = reference;
+    }
     const host::AttrInfo *info = nullptr;
     if (facts) {
       const auto found = facts->attributes.find(s);
@@ -565,6 +577,70 @@ int box_setting_changed(nb_box *b, const char *name) {
   h_symbol *attr = facts ? attribute_set_by(*facts, gensym(name ? name : "")) : nullptr;
   if (!attr) return -1;
   return std::find(b->changed.begin(), b->changed.end(), attr) != b->changed.end() ? 1 : 0;
+}
+
+// The value of ROW as the dialog shows it.
+std::string sheet_value(const host::SheetRow &row, const std::vector<h_atom> &value) {
+  using Editor = host::SheetRow::Editor;
+  if (row.editor == Editor::kMenu || row.editor == Editor::kCheckbox)
+    return std::to_string(value.empty() ? 0 : atom_getlong(&value.front()));
+  if (row.none && value.size() == 1 && value.front().a_type == ATOM_SYM &&
+      atom_getsym(&value.front()) == row.none)
+    return "";
+  if (value.size() == 1 && value.front().a_type == ATOM_SYM)
+    return atom_getsym(&value.front())->s_name;  // a name as it is, unquoted
+  return host::atoms_text(value.data(), value.size());
+}
+
+int box_sheet(nb_box *b, const nb_row **rows) {
+  Host &h = state();
+  h.sheet.clear();
+  h.sheet_texts.clear();
+  h.sheet_choices.clear();
+  *rows = nullptr;
+  try {
+    const std::vector<host::SheetGroup> groups = host::attribute_sheet(host::box_class(b->box));
+    size_t n = 0;
+    for (const host::SheetGroup &g : groups) n += g.rows.size();
+    // Every text the rows point to lives in these, which grow no more once filled.
+    h.sheet_texts.reserve(2 * n + groups.size());
+    h.sheet_choices.reserve(n);
+    std::string error;
+    for (const host::SheetGroup &g : groups) {
+      h.sheet_texts.push_back(g.category);
+      const char *category = h.sheet_texts.back().c_str();
+      for (const host::SheetRow &row : g.rows) {
+        std::vector<h_atom> value;
+        if (!host::get_attribute(b->box, row.info.name, value, error)) continue;
+        nb_row out{};
+        out.category = category;
+        out.name = row.info.name->s_name;
+        h.sheet_texts.push_back(row.label);
+        out.label = h.sheet_texts.back().c_str();
+        h.sheet_texts.push_back(sheet_value(row, value));
+        out.value = h.sheet_texts.back().c_str();
+        using Editor = host::SheetRow::Editor;
+        out.editor = row.editor == Editor::kMenu                                   ? NB_EDIT_MENU
+                     : row.editor == Editor::kCheckbox                             ? NB_EDIT_CHECK
+                     : row.editor == Editor::kColour                               ? NB_EDIT_COLOUR
+                     : row.editor == Editor::kNumbers && value.size() == row.count ? NB_EDIT_NUMBERS
+                                                                                   : NB_EDIT_TEXT;
+        out.count = static_cast<int>(row.count);
+        out.whole = row.whole ? 1 : 0;
+        h.sheet_choices.emplace_back();
+        for (const std::string &c : row.choices)
+          h.sheet_choices.back().push_back(gensym(c.c_str())->s_name);
+        out.nchoices = static_cast<int>(row.choices.size());
+        out.choices = h.sheet_choices.back().data();
+        out.none = row.none ? row.none->s_name : nullptr;
+        h.sheet.push_back(out);
+      }
+    }
+  } catch (const std::exception &) {
+    h.sheet.clear();
+  }
+  *rows = h.sheet.data();
+  return static_cast<int>(h.sheet.size());
 }
 
 void box_follow_font(nb_box *b, double size) {
@@ -766,6 +842,7 @@ extern "C" __attribute__((visibility("default"))) const nb_host *number_host_ope
   t.box_changed = box_changed;
   t.box_setting_changed = box_setting_changed;
   t.box_follow_font = box_follow_font;
+  t.box_sheet = box_sheet;
   t.box_size = box_size;
   t.box_resize = box_resize;
   t.box_needs_paint = box_needs_paint;

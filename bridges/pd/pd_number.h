@@ -38,7 +38,7 @@ struct t_numberobj {
   int labelpos;      // a t_labelpos
   int pd_changed;    // the t_pdsetting bits of the settings changed since creation
   int follows_font;  // no font size was typed: the box takes its canvas's
-  int resizing;      // a drag of its right edge in edit mode is widening it
+  int dialog_open;   // its properties dialog was opened
 };
 
 enum t_labelpos { LABEL_LEFT, LABEL_RIGHT, LABEL_TOP, LABEL_BOTTOM };
@@ -69,3 +69,12 @@ void number_gui_free(t_numberobj *x);
 void number_gui_refresh(t_numberobj *x);
 // The font size the box takes from GLIST's font when none was typed.
 double number_font_of(t_glist *glist);
+// Sets the setting NAME, Pd's own or the box's, as the message NAME would, naming on
+// Pd's console what is wrong with a value it refuses. Redraws nothing.
+void number_apply_setting(t_numberobj *x, t_symbol *name, int argc, t_atom *argv);
+
+// The properties dialog (dialog.cpp): its Pd class methods, opening it, and closing it
+// with the object.
+void number_dialog_setup(t_class *c);
+void number_dialog_open(t_numberobj *x);
+void number_dialog_free(t_numberobj *x);
