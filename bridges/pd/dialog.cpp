@@ -77,7 +77,34 @@ proc ::number_dialog::apply {w} {
 proc ::number_dialog::close {w} {
     destroy $w
 }
-proc ::number_dialog::open {stub window title groups} {
+proc ::number_dialog::text {hex} {
+    return [encoding convertfrom utf-8 [binary format H* $hex]]
+}
+# FIELDS: nine a row, each the hex of its UTF-8 text: category, name, label, editor,
+# count, whole, choices (one a line), none, value. Rows of a category are together.
+proc ::number_dialog::open {stub window title fields} {
+    set groups {}
+    set category ""
+    set items {}
+    foreach {c name label editor count whole choices none value} $fields {
+        set c [::number_dialog::text $c]
+        if {$c ne $category && $items ne {}} {
+            lappend groups [list $category $items]
+            set items {}
+        }
+        set category $c
+        set row {}
+        foreach field [list $name $label $editor $count $whole] {
+            lappend row [::number_dialog::text $field]
+        }
+        lappend row [split [::number_dialog::text $choices] "\n"]
+        lappend row [::number_dialog::text $none] [::number_dialog::text $value]
+        lappend items $row
+    }
+    if {$items ne {}} { lappend groups [list $category $items] }
+    ::number_dialog::build $stub $window $title $groups
+}
+proc ::number_dialog::build {stub window title groups} {
     variable rows
     variable widget
     destroy $window
@@ -90,11 +117,24 @@ proc ::number_dialog::open {stub window title groups} {
     set rows($w) {}
     set f [frame $w.f -padx 10 -pady 6]
     pack $f -side top -fill both
+    # The groups in two columns of about as many rows, the first filled first.
+    set total 0
+    foreach group $groups { incr total [llength [lindex $group 1]] }
     set g 0
+    set done 0
+    set column 0
     foreach group $groups {
         lassign $group category items
-        set lf [labelframe $f.g$g -text $category -padx 6 -pady 4]
+        if {$column == 0 && $done > 0 && 2 * ($done + [llength $items]) > $total + 4} {
+            set column 1
+        }
+        incr done [llength $items]
+        if {![winfo exists $f.c$column]} {
+            pack [frame $f.c$column] -side left -anchor n -fill y -padx 4
+        }
+        set lf [labelframe $f.c$column.g$g -text $category -padx 6 -pady 4]
         pack $lf -side top -fill x -pady 3
+        grid columnconfigure $lf 0 -minsize 190
         incr g
         set i 0
         foreach item $items {
@@ -153,20 +193,14 @@ proc ::number_dialog::open {stub window title groups} {
 }
 )tcl";
 
-// One Tcl list word: every character Tcl reads specially escaped.
-std::string tcl_word(const std::string &text) {
-  if (text.empty()) return "{}";
+// A text as the hex of its bytes: it reaches Tcl as it is, whatever it holds.
+std::string hex(const std::string &text) {
+  static const char digits[] = "0123456789abcdef";
   std::string out;
-  for (char c : text) {
-    if (std::strchr(" \t\n{}[]$\"\\;", c)) out += '\\';
-    out += c;
+  for (unsigned char c : text) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
   }
-  return out;
-}
-
-std::string tcl_list(const std::vector<std::string> &words) {
-  std::string out;
-  for (const std::string &w : words) out += (out.empty() ? "" : " ") + tcl_word(w);
   return out;
 }
 
@@ -199,20 +233,21 @@ void add_pd_rows(const t_numberobj *x, std::vector<Row> &rows) {
                   std::to_string(x->labelpos)});
 }
 
-std::string groups_of(const std::vector<Row> &rows) {
-  std::vector<std::string> groups;
-  for (size_t i = 0; i < rows.size();) {
-    std::vector<std::string> items;
-    size_t j = i;
-    for (; j < rows.size() && rows[j].category == rows[i].category; ++j) {
-      const Row &r = rows[j];
-      items.push_back(tcl_list({r.name, r.label, r.editor, std::to_string(r.count),
-                                std::to_string(r.whole), tcl_list(r.choices), r.none, r.value}));
-    }
-    groups.push_back(tcl_list({rows[i].category, tcl_list(items)}));
-    i = j;
+// The rows as the dialog's FIELDS.
+std::vector<std::string> fields_of(const std::vector<Row> &rows) {
+  std::vector<std::string> fields;
+  for (const Row &r : rows) {
+    std::string choices;
+    for (const std::string &c : r.choices) choices += (choices.empty() ? "" : "\n") + c;
+    for (const std::string *f : {&r.category, &r.name, &r.label, &r.editor})
+      fields.push_back(hex(*f));
+    fields.push_back(hex(std::to_string(r.count)));
+    fields.push_back(hex(std::to_string(r.whole)));
+    fields.push_back(hex(choices));
+    fields.push_back(hex(r.none));
+    fields.push_back(hex(r.value));
   }
-  return tcl_list(groups);
+  return fields;
 }
 
 std::string window_of(const t_numberobj *x) {
@@ -239,9 +274,11 @@ void properties(t_gobj *z, t_glist *) {
   x->dialog_open = 1;
   const std::string title = std::string(x->classname->s_name) + " Properties";
   const std::string window = window_of(x);
-  const std::string groups = groups_of(rows);
-  pdgui_stub_vnew(&x->ob.ob_pd, "::number_dialog::open", x, "s s s", window.c_str(), title.c_str(),
-                  groups.c_str());
+  const std::vector<std::string> fields = fields_of(rows);
+  std::vector<const char *> words;
+  for (const std::string &f : fields) words.push_back(f.c_str());
+  pdgui_stub_vnew(&x->ob.ob_pd, "::number_dialog::open", x, "s s S", window.c_str(), title.c_str(),
+                  static_cast<int>(words.size()), words.data());
 }
 
 // Where X is in its canvas's list of objects, as Pd's undo names an object.
