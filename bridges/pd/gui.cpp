@@ -233,16 +233,22 @@ int index_in(t_glist *glist, const t_gobj *y) {
 void widen_now(void *) {
   t_numberobj *x = widening.x;
   t_glist *glist = widening.glist;
-  if (!x || x->shown != glist) return;
+  if (!x) return;
   if (!widening.undo_set) {
-    t_canvas *canvas = glist_getcanvas(glist);
-    canvas_undo_add(canvas, UNDO_APPLY, "resize",
-                    canvas_undo_set_apply(canvas, index_in(glist, &x->ob.te_g)));
+    // Keeping the object for undo selects it afresh, which ends the drag in the editor:
+    // the drag goes on.
+    t_editor *e = glist->gl_editor;
+    const unsigned int motion = e ? e->e_onmotion : MA_NONE;
+    canvas_undo_add(glist, UNDO_APPLY, "resize",
+                    canvas_undo_set_apply(glist, index_in(glist, &x->ob.te_g)));
+    if (e) e->e_onmotion = motion;
     widening.undo_set = true;
   }
   number_host->box_resize(x->box, widening.width);
-  number_gui_redraw(x);
-  draw_place(x, glist);
+  if (x->shown == glist) {
+    number_gui_redraw(x);
+    draw_place(x, glist);
+  }
   canvas_dirty(glist_getcanvas(glist), 1);
 }
 
@@ -267,7 +273,7 @@ bool widen(t_numberobj *x, t_glist *glist, int dx, int dy) {
 
 void widget_displace(t_gobj *z, t_glist *glist, int dx, int dy) {
   auto *x = reinterpret_cast<t_numberobj *>(z);
-  if (x->shown == glist && widen(x, glist, dx, dy)) return;
+  if (glist->gl_editor && widen(x, glist, dx, dy)) return;
   x->ob.te_xpix += dx;
   x->ob.te_ypix += dy;
   if (x->shown == glist) draw_place(x, glist);
