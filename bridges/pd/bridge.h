@@ -134,6 +134,11 @@ typedef struct nb_host {
    * in base64, with its pixel size; valid until the next call into the host half. Null
    * when painting failed. */
   const char *(*box_png)(nb_box *b, double scale, int *width, int *height);
+  /* Paints the box as box_png does and answers its pixels (Cairo's ARGB32, STRIDE bytes a
+   * row), valid until the next call into the host half; null when painting failed. */
+  const unsigned char *(*box_pixels)(nb_box *b, double scale, int *width, int *height, int *stride);
+  /* The picture box_pixels answered last, as PNG in base64, as box_png answers it. */
+  const char *(*last_png)(void);
 
   /* Mouse gestures in the box's own patch pixels. */
   void (*box_press)(nb_box *b, double x, double y, int mods);

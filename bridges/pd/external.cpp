@@ -280,7 +280,6 @@ void *number_new(t_symbol *s, int argc, t_atom *argv) {
   x->classname = s;
   x->glist = canvas_getcurrent();
   std::snprintf(x->tag, sizeof x->tag, "nb%lx", reinterpret_cast<unsigned long>(x));
-  std::snprintf(x->image, sizeof x->image, "nbimage%lx", reinterpret_cast<unsigned long>(x));
   x->outlets[0] = outlet_new(&x->ob, nullptr);
   x->outlets[1] = outlet_new(&x->ob, &s_bang);
   // Pd's own settings are taken out of "@name value ..." arguments; the rest are the box's.

@@ -9,9 +9,15 @@
 // object also listens on "#keyname", where Pd reports every key by name.
 //
 // Sections: drawing, widget behaviour, mouse and keys, deferred tasks.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "pd_number.h"
 
@@ -55,15 +61,132 @@ const char *border_colour(const t_numberobj *x) {
   return x->selected ? "blue" : "black";
 }
 
-// Paints the box and hands the picture to the photo image; the image takes the
-// picture's size.
-void send_picture(t_numberobj *x, t_glist *glist) {
-  int w = 0, h = 0;
-  const char *png = number_host->box_png(x->box, zoom_of(glist), &w, &h);
-  if (!png) return;
-  pdgui_vmess(x->image, "rrrrs", "configure", "-format", "png", "-data", png);
+// ---- Pictures -------------------------------------------------------------------------
+
+// The pictures are Tk photo images shared by every box that looks the same, found by
+// their pixels: a thousand boxes that show one number show one image, and a box that
+// looks as some box looked before needs no picture sent, only its canvas item pointed
+// at the image, in a few bytes, as Pd's own boxes change their text. Pd limits what
+// goes to its GUI by the byte, so that is what lets every box keep up. Images no box
+// shows are kept for their next use, the oldest deleted beyond kKeptPictures.
+struct Picture {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;  // rows of width * 4 bytes, to tell pictures apart
+  int users = 0;
+  uint64_t last_used = 0;
+};
+constexpr size_t kKeptPictures = 2048;
+std::unordered_map<uint64_t, std::vector<std::unique_ptr<Picture>>> pictures;
+size_t picture_count = 0;
+uint64_t picture_clock = 0, next_picture = 0;
+
+uint64_t hash_pixels(const unsigned char *px, int w, int h, int stride) {
+  uint64_t hash = (static_cast<uint64_t>(w) << 32) ^ static_cast<uint64_t>(h);
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char *p = px + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    size_t i = 0;
+    for (; i + 8 <= row; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, p + i, 8);
+      hash = (hash ^ v) * 0x9E3779B97F4A7C15ull;
+      hash ^= hash >> 29;
+    }
+    for (; i < row; ++i) hash = (hash ^ p[i]) * 0x100000001B3ull;
+  }
+  return hash;
+}
+
+bool same_pixels(const Picture &p, const unsigned char *px, int w, int h, int stride) {
+  if (p.width != w || p.height != h) return false;
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    if (std::memcmp(p.pixels.data() + static_cast<size_t>(y) * row,
+                    px + static_cast<size_t>(y) * static_cast<size_t>(stride), row))
+      return false;
+  }
+  return true;
+}
+
+// Deletes the images no box shows, oldest first, down to kKeptPictures in all.
+void forget_pictures() {
+  if (picture_count <= kKeptPictures + kKeptPictures / 8) return;
+  std::vector<std::pair<uint64_t, const Picture *>> idle;
+  for (const auto &[hash, list] : pictures)
+    for (const auto &p : list)
+      if (p->users == 0) idle.emplace_back(p->last_used, p.get());
+  std::sort(idle.begin(), idle.end());
+  const size_t drop = std::min(idle.size(), picture_count - kKeptPictures);
+  std::vector<const Picture *> dropped;
+  for (size_t i = 0; i < drop; ++i) dropped.push_back(idle[i].second);
+  for (auto it = pictures.begin(); it != pictures.end();) {
+    auto &list = it->second;
+    for (auto p = list.begin(); p != list.end();) {
+      if (std::find(dropped.begin(), dropped.end(), p->get()) == dropped.end()) {
+        ++p;
+        continue;
+      }
+      pdgui_vmess("image", "rs", "delete", (*p)->name.c_str());
+      p = list.erase(p);
+      --picture_count;
+    }
+    it = list.empty() ? pictures.erase(it) : std::next(it);
+  }
+}
+
+// The image of pixels PX, made (and its PNG sent) when no image has them.
+Picture *picture_of(const unsigned char *px, int w, int h, int stride) {
+  auto &list = pictures[hash_pixels(px, w, h, stride)];
+  for (const auto &p : list)
+    if (same_pixels(*p, px, w, h, stride)) return p.get();
+  const char *png = number_host->last_png();
+  if (!png) return nullptr;
+  auto p = std::make_unique<Picture>();
+  p->name = "nbpicture" + std::to_string(next_picture++);
+  p->width = w;
+  p->height = h;
+  const size_t row = static_cast<size_t>(w) * 4;
+  p->pixels.resize(row * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(p->pixels.data() + static_cast<size_t>(y) * row,
+                px + static_cast<size_t>(y) * static_cast<size_t>(stride), row);
+  pdgui_vmess("image", "rrsrrrs", "create", "photo", p->name.c_str(), "-format", "png", "-data",
+              png);
+  list.push_back(std::move(p));
+  ++picture_count;
+  return list.back().get();
+}
+
+void release_picture(t_numberobj *x) {
+  auto *p = static_cast<Picture *>(x->picture);
+  x->picture = nullptr;
+  if (!p) return;
+  --p->users;
+  p->last_used = ++picture_clock;
+}
+
+// Paints the box and gives it the image of what it painted; ITEM: its canvas item is
+// drawn, and is pointed at the image when that changes.
+void send_picture(t_numberobj *x, t_glist *glist, bool item) {
+  int w = 0, h = 0, stride = 0;
+  const unsigned char *px = number_host->box_pixels(x->box, zoom_of(glist), &w, &h, &stride);
+  if (!px) return;
+  Picture *p = picture_of(px, w, h, stride);
+  if (!p) return;
   x->width = w;
   x->height = h;
+  if (p == x->picture) return;
+  release_picture(x);
+  x->picture = p;
+  ++p->users;
+  if (item) {
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "%sP", x->tag);
+    pdgui_vmess(nullptr, "crs rs", glist_getcanvas(glist), "itemconfigure", tag, "-image",
+                p->name.c_str());
+  }
+  forget_pictures();
 }
 
 // Pd's boxes hide the outlet whose messages go to a send name, and the inlet of a box
@@ -131,14 +254,15 @@ void draw_new(t_numberobj *x, t_glist *glist) {
   rect_of(x, glist, &x1, &y1, &x2, &y2);
   x->shown = glist;
   number_host->box_shown(x->box, 1);
-  pdgui_vmess("image", "rrr", "create", "photo", x->image);
-  send_picture(x, glist);
-  char border[48];
+  send_picture(x, glist, false);
+  char border[48], picture[48];
   std::snprintf(border, sizeof border, "%sR", x->tag);
-  const char *image_tags[] = {x->tag, "numberbox"};
+  std::snprintf(picture, sizeof picture, "%sP", x->tag);
+  const char *image_tags[] = {picture, x->tag, "numberbox"};
   const char *border_tags[] = {border, x->tag};
-  pdgui_vmess(nullptr, "crr ii rr rr rS", canvas, "create", "image", x1, y1, "-anchor", "nw",
-              "-image", x->image, "-tags", 2, image_tags);
+  const char *image = x->picture ? static_cast<Picture *>(x->picture)->name.c_str() : "";
+  pdgui_vmess(nullptr, "crr ii rr rs rS", canvas, "create", "image", x1, y1, "-anchor", "nw",
+              "-image", image, "-tags", 3, image_tags);
   pdgui_vmess(nullptr, "crr iiii ri rr rS", canvas, "create", "rectangle", x1, y1, x2, y2, "-width",
               zoom_of(glist), "-outline", border_colour(x), "-tags", 2, border_tags);
   draw_marks(x, glist, 1, x1, y1, x2, y2);
@@ -150,7 +274,7 @@ void draw_erase(t_numberobj *x, t_glist *glist) {
   x->queued = 0;
   pdgui_vmess(nullptr, "crs", glist_getcanvas(glist), "delete", x->tag);
   if (marks_shown(glist)) glist_eraseiofor(glist, &x->ob, x->tag);
-  pdgui_vmess("image", "rr", "delete", x->image);
+  release_picture(x);
   x->shown = nullptr;
   number_host->box_shown(x->box, 0);
 }
@@ -162,7 +286,9 @@ void draw_place(t_numberobj *x, t_glist *glist) {
   char border[48];
   std::snprintf(border, sizeof border, "%sR", x->tag);
   t_canvas *canvas = glist_getcanvas(glist);
-  pdgui_vmess(nullptr, "crs ii", canvas, "coords", x->tag, x1, y1);
+  char picture[48];
+  std::snprintf(picture, sizeof picture, "%sP", x->tag);
+  pdgui_vmess(nullptr, "crs ii", canvas, "coords", picture, x1, y1);
   pdgui_vmess(nullptr, "crs iiii", canvas, "coords", border, x1, y1, x2, y2);
   if (x->label) {
     char label[48];
@@ -182,7 +308,7 @@ void draw_update(t_gobj *z, t_glist *glist) {
   x->queued = 0;
   if (x->shown != glist) return;
   const int w = x->width, h = x->height;
-  send_picture(x, glist);
+  send_picture(x, glist, true);
   if (x->width != w || x->height != h) draw_place(x, glist);
 }
 

@@ -113,7 +113,8 @@ struct Host {
   std::vector<nb_row> sheet;
   std::vector<std::string> sheet_texts;
   std::vector<std::vector<const char *>> sheet_choices;
-  std::string png;  // box_png's answer
+  std::string png;                     // box_png's answer
+  cairo_surface_t *painted = nullptr;  // box_pixels's picture, until the next
 };
 
 // Made by the entry point and kept as long as the process: Pd never unloads externals.
@@ -680,26 +681,54 @@ cairo_status_t append_png(void *closure, const unsigned char *data, unsigned int
   return CAIRO_STATUS_SUCCESS;
 }
 
+// SURFACE as PNG in base64, in the Host's answer; null when it cannot be written.
+const char *png_of(cairo_surface_t *surface) {
+  Host &h = state();
+  std::string bytes;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_write_to_png_stream(surface, append_png, &bytes) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  gchar *text = g_base64_encode(reinterpret_cast<const guchar *>(bytes.data()), bytes.size());
+  h.png = text;
+  g_free(text);
+  return h.png.c_str();
+}
+
 const char *box_png(nb_box *b, double scale, int *width, int *height) {
   Host &h = state();
   try {
     cairo_surface_t *surface = h.patcher.current_view().paint_box(b->box, scale);
     if (!surface) return nullptr;
-    std::string bytes;
-    const bool ok =
-        cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_write_to_png_stream(surface, append_png, &bytes) == CAIRO_STATUS_SUCCESS;
     *width = cairo_image_surface_get_width(surface);
     *height = cairo_image_surface_get_height(surface);
+    const char *png = png_of(surface);
     cairo_surface_destroy(surface);
-    if (!ok) return nullptr;
-    gchar *text = g_base64_encode(reinterpret_cast<const guchar *>(bytes.data()), bytes.size());
-    h.png = text;
-    g_free(text);
-    return h.png.c_str();
+    return png;
   } catch (const std::exception &) {
     return nullptr;
   }
+}
+
+const unsigned char *box_pixels(nb_box *b, double scale, int *width, int *height, int *stride) {
+  Host &h = state();
+  if (h.painted) cairo_surface_destroy(h.painted);
+  h.painted = nullptr;
+  try {
+    h.painted = h.patcher.current_view().paint_box(b->box, scale);
+    if (!h.painted || cairo_surface_status(h.painted) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(h.painted);
+    *width = cairo_image_surface_get_width(h.painted);
+    *height = cairo_image_surface_get_height(h.painted);
+    *stride = cairo_image_surface_get_stride(h.painted);
+    return cairo_image_surface_get_data(h.painted);
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+}
+
+const char *last_png() {
+  Host &h = state();
+  return h.painted ? png_of(h.painted) : nullptr;
 }
 
 void box_press(nb_box *b, double x, double y, int mods) {
@@ -847,6 +876,8 @@ extern "C" __attribute__((visibility("default"))) const nb_host *number_host_ope
   t.box_resize = box_resize;
   t.box_needs_paint = box_needs_paint;
   t.box_png = box_png;
+  t.box_pixels = box_pixels;
+  t.last_png = last_png;
   t.box_press = box_press;
   t.box_drag = box_drag;
   t.box_release = box_release;

@@ -27,7 +27,7 @@ struct t_numberobj {
   int selected;       // drawn as selected (Pd's blue)
   int queued;         // a redraw is in Pd's GUI queue
   char tag[40];       // canvas tag of the picture and prefix of its other items
-  char image[40];     // name of the Tk photo image
+  void *picture;      // the shared picture it shows (gui.cpp), or null
   int shift;          // Shift is held during the gesture or the typing
 
   // Pd's own settings, kept here: the names the box receives from and sends to, its
