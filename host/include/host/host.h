@@ -1,4 +1,5 @@
-/* The whole host API a plug-in sees. */
+/** \file
+ * The whole host API a plug-in sees. */
 #ifndef HOST_HOST_H
 #define HOST_HOST_H
 
@@ -17,13 +18,14 @@
 #include "host/text.h"
 #include "host/textfield.h"
 #include "host/types.h"
+#include "host/version.h"
 
-/* The entry point every plug-in exports. */
+/** The entry point every plug-in exports. */
 typedef void (*h_plugin_entry)(void *r);
 
 HOST_BEGIN_DECLS
 
-/* Defined by each plug-in: the host calls it once, on the main thread, right after it
+/** Defined by each plug-in: the host calls it once, on the main thread, right after it
  * loads the plug-in file, with R null; it registers the plug-in's classes. Declared
  * here with HOST_API, so a plug-in built with hidden visibility still exports it. */
 HOST_API void ext_main(void *r);
