@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "bench_support.hpp"
-#include "patcher_file.hpp"
+#include "patcher/patcher_file.hpp"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "host/embed.hpp"
 #include "host/host.h"
 #include "number/number.h"
-#include "patcher_file.hpp"
+#include "patcher/patcher_file.hpp"
 
 namespace fuzz {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "fuzz_support.hpp"
-#include "tests/reading_table.hpp"
+#include "tests/number/reading_table.hpp"
 
 namespace {
 

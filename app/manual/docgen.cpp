@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "program.hpp"
-#include "runner.hpp"
+#include "program/program.hpp"
+#include "script/runner.hpp"
 
 namespace {
 

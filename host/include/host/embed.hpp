@@ -106,6 +106,10 @@ HOST_API std::string symbol_text(std::string_view text);
 HOST_API std::string atom_text(const h_atom &atom);
 /// COUNT atoms as atom_text gives each, separated by spaces.
 HOST_API std::string atoms_text(const h_atom *atoms, size_t count);
+/// The atoms of ATOMS as atom_text gives each, separated by spaces.
+inline std::string atoms_text(const std::vector<h_atom> &atoms) {
+  return atoms_text(atoms.data(), atoms.size());
+}
 
 // ---- Class registry ------------------------------------------------------------
 

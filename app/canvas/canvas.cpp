@@ -1,0 +1,478 @@
+// The canvas: its geometry (origin, zoom, the display's scale), the scroll region
+// that ImGui's scroll bars show, painting through the host into an SDL texture, the
+// routing of pointer and key events to the tool, and the run tool.
+//
+// The canvas keeps its own scroll position (the patcher point at its top-left corner)
+// and tells ImGui where its scroll bars stand; a scroll bar the user moved is read
+// back the next frame. So the picture never lags a frame behind a wheel or a zoom.
+#include "canvas/canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/imgui_internals.hpp"
+#include "script/runner.hpp"
+
+namespace boxhost {
+
+namespace {
+
+constexpr double kMinZoom = 0.25, kMaxZoom = 4;
+constexpr double kWheelStep = 48;   // window coordinates per wheel notch
+constexpr double kArrowStep = 40;   // window coordinates per arrow key
+constexpr double kWheelZoom = 1.1;  // zoom factor per notch with Ctrl held
+
+// A copy of the patcher's background colour for the canvas's own margins.
+constexpr ImU32 kBackground = IM_COL32(237, 237, 235, 255);
+
+}  // namespace
+
+int64_t host_mods(uint16_t m) {
+  int64_t mods = 0;
+  if (m & KMOD_GUI) mods |= MOD_CMD;
+  if (m & KMOD_SHIFT) mods |= MOD_SHIFT;
+  if (m & KMOD_CTRL) mods |= MOD_CTRL;
+  if (m & KMOD_ALT) mods |= MOD_ALT;
+  return mods;
+}
+
+// The host's key code for the keys that are not typed text (their character is 0, as
+// in boxhost's `key` command); 0 for every other key.
+int32_t host_key(SDL_Keycode k) {
+  static const std::pair<SDL_Keycode, int32_t> table[] = {
+      {SDLK_ESCAPE, KEY_ESC},       {SDLK_RETURN, KEY_RETURN},       {SDLK_KP_ENTER, KEY_RETURN},
+      {SDLK_TAB, KEY_TAB},          {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_DELETE, KEY_DELETE},
+      {SDLK_UP, KEY_UPARROW},       {SDLK_DOWN, KEY_DOWNARROW},      {SDLK_LEFT, KEY_LEFTARROW},
+      {SDLK_RIGHT, KEY_RIGHTARROW}, {SDLK_HOME, KEY_HOME},           {SDLK_END, KEY_END},
+  };
+  for (const auto &[sdl, code] : table) {
+    if (sdl == k) return code;
+  }
+  return 0;
+}
+
+// Decodes the next code point of the UTF-8 text SDL delivers (SDL hands over only
+// well-formed text); 0 at the end.
+int32_t next_code_point(const char *&p) {
+  const auto c = static_cast<unsigned char>(*p);
+  if (c == 0) return 0;
+  int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+  uint32_t cp = n == 0 ? c : (c & (0x3Fu >> n));
+  p++;
+  for (; n > 0 && (static_cast<unsigned char>(*p) & 0xC0) == 0x80; n--, p++) {
+    cp = (cp << 6) | (static_cast<unsigned char>(*p) & 0x3Fu);
+  }
+  return static_cast<int32_t>(cp);
+}
+
+namespace {
+
+// ---- The run tool ---------------------------------------------------------------------
+
+class RunTool : public CanvasTool {
+ public:
+  void press(Canvas &c, const PointerEvent &e) override;
+  void motion(Canvas &c, const PointerEvent &e, double dx, double dy) override;
+  void release(Canvas &c, const PointerEvent &e) override;
+  bool key(Canvas &c, const SDL_KeyboardEvent &k) override;
+  void text(Canvas &c, const char *utf8) override;
+  void cancel(Canvas &c) override { end_gesture(c, SDL_GetModState()); }
+  bool busy() const override { return pressed_ != nullptr; }
+
+ private:
+  // The box pressed, if it is still in the patcher (a console command may free it).
+  h_box *pressed(Canvas &c) {
+    if (pressed_ && !c.patcher().id_of(pressed_)) pressed_ = nullptr;
+    return pressed_;
+  }
+  void end_gesture(Canvas &c, uint16_t mods);
+
+  // The gesture in progress: the box pressed, where in it, and where the pointer was
+  // (window coordinates) so that it can be put back after a drag.
+  h_box *pressed_ = nullptr;
+  h_point press_point_ = {0, 0};
+  int press_x_ = 0, press_y_ = 0;
+  bool holding_pointer_ = false;
+};
+
+void RunTool::press(Canvas &c, const PointerEvent &e) {
+  if (e.button != SDL_BUTTON_LEFT || pressed(c)) return;
+  host::View &view = c.view();
+  h_box *box = c.box_at(e.at);
+  // A click gives the box keyboard focus, one on empty space or on a box that takes no
+  // keys (a message) takes it away (and either ends an edit in another box).
+  h_box *keys = box && host::box_takes_focus(box) ? box : nullptr;
+  if (view.focused() != keys) view.focus(keys);
+  if (!box || !c.patcher().id_of(box)) return;
+  const h_rect r = view.rect(box);
+  pressed_ = box;
+  press_point_ = {e.at.x - r.x, e.at.y - r.y};
+  press_x_ = e.x;
+  press_y_ = e.y;
+  view.mouse_down(box, press_point_, host_mods(e.mods));
+  // Drag-delta mode: the pointer disappears and stays put; only movement counts.
+  if (pressed(c) && host::box_dragdelta(box) && SDL_SetRelativeMouseMode(SDL_TRUE) == 0)
+    holding_pointer_ = true;
+}
+
+void RunTool::motion(Canvas &c, const PointerEvent &e, double dx, double dy) {
+  h_box *box = pressed(c);
+  if (!box || !holding_pointer_ || (dx == 0 && dy == 0)) return;
+  const double k = c.window_per_patcher();
+  c.view().mouse_drag(box, h_point{dx / k, dy / k}, host_mods(e.mods));
+}
+
+void RunTool::release(Canvas &c, const PointerEvent &e) {
+  if (e.button == SDL_BUTTON_LEFT) end_gesture(c, e.mods);
+}
+
+void RunTool::end_gesture(Canvas &c, uint16_t mods) {
+  if (holding_pointer_) {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (c.window()) SDL_WarpMouseInWindow(c.window(), press_x_, press_y_);
+    holding_pointer_ = false;
+  }
+  h_box *box = pressed(c);
+  pressed_ = nullptr;
+  if (box) c.view().mouse_up(box, press_point_, host_mods(mods));
+}
+
+bool RunTool::key(Canvas &c, const SDL_KeyboardEvent &k) {
+  h_box *box = c.view().focused();
+  if (!box) return false;
+  const int32_t code = host_key(k.keysym.sym);
+  // Typed characters come as text; a chord with a character key is nobody's.
+  if (code != 0) c.view().key(box, code, static_cast<int32_t>(host_mods(k.keysym.mod)), 0);
+  return true;
+}
+
+void RunTool::text(Canvas &c, const char *utf8) {
+  host::View &view = c.view();
+  h_box *box = view.focused();
+  if (!box) return;
+  const auto mods = static_cast<int32_t>(host_mods(SDL_GetModState()));
+  for (int32_t ch = next_code_point(utf8); ch != 0; ch = next_code_point(utf8)) {
+    // The box may lose focus on the way (Tab in its own key handling, say).
+    if (view.focused() != box) return;
+    view.key(box, ch, mods, ch);  // a typed character is its own key code
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<CanvasTool> make_run_tool() {
+  return std::make_unique<RunTool>();
+}
+
+// ---- Geometry ---------------------------------------------------------------------------
+
+Canvas::Canvas(Runner &runner, double scale)
+    : runner_(runner), tool_(make_run_tool()), scale_(scale > 0 ? scale : 1) {}
+
+Canvas::~Canvas() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  for (SDL_Cursor *c : cursors_)
+    if (c) SDL_FreeCursor(c);
+}
+
+void Canvas::set_cursor(int system_cursor) {
+  if (system_cursor < 0 || system_cursor >= SDL_NUM_SYSTEM_CURSORS || system_cursor == cursor_)
+    return;
+  cursor_ = system_cursor;
+  SDL_Cursor *&c = cursors_[system_cursor];
+  if (!c) c = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(system_cursor));
+  if (c) SDL_SetCursor(c);
+}
+
+ImVec2 Canvas::to_window(h_point pt) const {
+  const double k = window_per_patcher();
+  return ImVec2(static_cast<float>(inner_min_.x + (pt.x - origin_.x) * k),
+                static_cast<float>(inner_min_.y + (pt.y - origin_.y) * k));
+}
+
+host::Patcher &Canvas::patcher() {
+  return runner_.patcher();
+}
+
+host::View &Canvas::view() {
+  return runner_.patcher().current_view();
+}
+
+void Canvas::set_tool(std::unique_ptr<CanvasTool> tool) {
+  if (tool_) tool_->cancel(*this);
+  tool_ = tool ? std::move(tool) : make_run_tool();
+  set_cursor(SDL_SYSTEM_CURSOR_ARROW);
+  dirty_ = true;
+}
+
+const std::vector<double> &Canvas::zoom_levels() {
+  static const std::vector<double> levels = {0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.8, 1,
+                                             1.25, 1.5,     2,   2.5,     3,   4};
+  return levels;
+}
+
+double Canvas::window_per_patcher() const {
+  return scale_ * zoom_ / display_;
+}
+
+h_point Canvas::to_patcher(double x, double y) const {
+  const double k = window_per_patcher();
+  return {origin_.x + (x - inner_min_.x) / k, origin_.y + (y - inner_min_.y) / k};
+}
+
+// A patcher opened since the last frame starts at its own top-left corner.
+void Canvas::follow_patcher() {
+  if (shown_ == &patcher()) return;
+  if (shown_ && tool_) tool_->cancel(*this);
+  shown_ = &patcher();
+  const h_rect extent = view().patcher_extent();
+  origin_ = {extent.x, extent.y};
+  dirty_ = true;
+}
+
+void Canvas::set_zoom(double zoom, const ImVec2 *about) {
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (!std::isfinite(zoom) || zoom == zoom_) return;
+  const ImVec2 middle((inner_min_.x + inner_max_.x) / 2, (inner_min_.y + inner_max_.y) / 2);
+  const ImVec2 at = about ? *about : middle;
+  const h_point fixed = to_patcher(at.x, at.y);
+  zoom_ = zoom;
+  const double k = window_per_patcher();
+  origin_ = {fixed.x - (at.x - inner_min_.x) / k, fixed.y - (at.y - inner_min_.y) / k};
+  // Whole device pixels, so that lines stay crisp.
+  const double d = scale_ * zoom_;
+  origin_ = {std::round(origin_.x * d) / d, std::round(origin_.y * d) / d};
+  dirty_ = true;
+}
+
+void Canvas::zoom_step(int steps) {
+  const std::vector<double> &levels = zoom_levels();
+  // The level nearest to the zoom, then STEPS levels on.
+  size_t at = 0;
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (std::abs(levels[i] - zoom_) < std::abs(levels[at] - zoom_)) at = i;
+  const auto next = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(at) + steps, 0,
+                                               static_cast<std::ptrdiff_t>(levels.size()) - 1);
+  set_zoom(levels[static_cast<size_t>(next)]);
+}
+
+void Canvas::scroll_by(double dx, double dy) {
+  const double k = window_per_patcher();
+  const double d = scale_ * zoom_;
+  const h_rect extent = view().patcher_extent();
+  const double w = (inner_max_.x - inner_min_.x) / k, h = (inner_max_.y - inner_min_.y) / k;
+  // Scrolling stays within the extent of what there is to see, and never goes further
+  // out than the view already is.
+  const auto move = [d](double at, double by, double lo, double span, double shown) {
+    const double low = std::min(lo, at);
+    const double high = std::max({lo + span - shown, at, low});
+    return std::round(std::clamp(at + by, low, high) * d) / d;
+  };
+  origin_.x = move(origin_.x, dx / k, extent.x, extent.width, w);
+  origin_.y = move(origin_.y, dy / k, extent.y, extent.height, h);
+  dirty_ = true;
+}
+
+ImVec2 Canvas::content_size() {
+  const h_rect extent = view().patcher_extent();
+  const auto k = static_cast<float>(scale_ / display_);
+  return ImVec2(static_cast<float>(extent.width) * k, static_cast<float>(extent.height) * k);
+}
+
+h_box *Canvas::box_at(h_point pt) {
+  const auto boxes = patcher().boxes();
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    const h_rect r = view().rect(it->second);
+    if (pt.x >= r.x && pt.x < r.x + r.width && pt.y >= r.y && pt.y < r.y + r.height)
+      return it->second;
+  }
+  return nullptr;
+}
+
+bool Canvas::under_pointer(int x, int y) const {
+  return hovered_ && x >= inner_min_.x && x < inner_max_.x && y >= inner_min_.y && y < inner_max_.y;
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+bool Canvas::needs_paint() {
+  if (dirty_) return true;
+  for (const auto &[id, box] : patcher().boxes())
+    if (host::box_needs_paint(box)) return true;
+  return false;
+}
+
+void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
+  window_ = window;
+  follow_patcher();
+  tool_->tick(*this);
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (SDL_GetRendererOutputSize(renderer, &dw, &dh) == 0 && ww > 0 && dw > 0) {
+    const double display = static_cast<double>(dw) / ww;
+    if (display != display_) dirty_ = true;
+    display_ = display;
+  }
+  const double k = window_per_patcher();
+
+  // The scroll region: the patcher's extent and wherever the view stands now.
+  const h_rect extent = view().patcher_extent();
+  const double x0 = std::min(extent.x, origin_.x), y0 = std::min(extent.y, origin_.y);
+  const double x1 = std::max(extent.x + extent.width, origin_.x + size.x / k);
+  const double y1 = std::max(extent.y + extent.height, origin_.y + size.y / k);
+  ImGui::SetNextWindowContentSize(
+      ImVec2(static_cast<float>((x1 - x0) * k), static_cast<float>((y1 - y0) * k)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, kBackground);
+  ImGui::BeginChild("canvas", size, false,
+                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                        ImGuiWindowFlags_NoNav);
+  imgui::current_inner_rect(inner_min_, inner_max_);
+  hovered_ = ImGui::IsWindowHovered();
+
+  // A scroll bar the user moved since the last frame moves the view.
+  const ImVec2 scroll(ImGui::GetScrollX(), ImGui::GetScrollY());
+  if (asked_scroll_.x >= 0 && (std::abs(scroll.x - asked_scroll_.x) > 0.5f ||
+                               std::abs(scroll.y - asked_scroll_.y) > 0.5f)) {
+    const double d = scale_ * zoom_;
+    origin_ = {std::round((x0 + scroll.x / k) * d) / d, std::round((y0 + scroll.y / k) * d) / d};
+    dirty_ = true;
+  }
+  const ImVec2 wanted(static_cast<float>((origin_.x - x0) * k),
+                      static_cast<float>((origin_.y - y0) * k));
+  if (wanted.x != scroll.x) ImGui::SetScrollX(wanted.x);
+  if (wanted.y != scroll.y) ImGui::SetScrollY(wanted.y);
+  asked_scroll_ = wanted;
+
+  const int device_w =
+      std::max(1, static_cast<int>(std::lround((inner_max_.x - inner_min_.x) * display_)));
+  const int device_h =
+      std::max(1, static_cast<int>(std::lround((inner_max_.y - inner_min_.y) * display_)));
+  if (device_w != texture_w_ || device_h != texture_h_ || origin_.x != painted_origin_.x ||
+      origin_.y != painted_origin_.y || zoom_ != painted_zoom_)
+    dirty_ = true;
+  if (needs_paint()) paint(renderer, device_w, device_h);
+  if (texture_) {
+    const ImVec2 end(inner_min_.x + static_cast<float>(texture_w_ / display_),
+                     inner_min_.y + static_cast<float>(texture_h_ / display_));
+    ImGui::GetWindowDrawList()->AddImage(static_cast<ImTextureID>(texture_), inner_min_, end);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+}
+
+void Canvas::paint(SDL_Renderer *renderer, int device_w, int device_h) {
+  if (!texture_ || texture_w_ != device_w || texture_h_ != device_h) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 device_w, device_h);
+    texture_w_ = texture_ ? device_w : 0;
+    texture_h_ = texture_ ? device_h : 0;
+    if (!texture_) return;
+  }
+  // Cairo's ARGB32 and SDL's ARGB8888 are the same native-endian 32-bit pixels.
+  cairo_surface_t *frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_w, device_h);
+  if (cairo_surface_status(frame) == CAIRO_STATUS_SUCCESS) {
+    cairo_t *cr = cairo_create(frame);
+    const double d = scale_ * zoom_;
+    cairo_scale(cr, d, d);
+    cairo_translate(cr, -origin_.x, -origin_.y);
+    host::View::PatcherPaint how;
+    if (h_box *focused = view().focused()) how.outlined.push_back(focused);
+    tool_->decorate(*this, how);
+    view().paint_patcher_into(cr, d, how);
+    tool_->overlay(*this, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(frame);
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame),
+                      cairo_image_surface_get_stride(frame));
+  }
+  cairo_surface_destroy(frame);
+  painted_origin_ = origin_;
+  painted_zoom_ = zoom_;
+  dirty_ = false;
+}
+
+// ---- Events ---------------------------------------------------------------------------------
+
+void Canvas::handle(const SDL_Event &e) {
+  PointerEvent p;
+  p.mods = static_cast<uint16_t>(SDL_GetModState());
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (!tool_->busy() && !under_pointer(e.button.x, e.button.y)) return;
+      p.x = e.button.x, p.y = e.button.y, p.button = e.button.button, p.clicks = e.button.clicks;
+      p.at = to_patcher(p.x, p.y);
+      // The right button opens a box's menu in either mode.
+      if (p.button == SDL_BUTTON_RIGHT && !tool_->busy() && context_menu) {
+        context_menu(box_at(p.at), p.x, p.y);
+        break;
+      }
+      tool_->press(*this, p);
+      break;
+    case SDL_MOUSEMOTION:
+      p.x = e.motion.x, p.y = e.motion.y;
+      p.at = to_patcher(p.x, p.y);
+      pointer_on_ = under_pointer(p.x, p.y);
+      if (pointer_on_) pointer_ = p.at;
+      if (!tool_->busy()) {
+        if (!pointer_on_) {
+          set_cursor(SDL_SYSTEM_CURSOR_ARROW);
+          return;
+        }
+        tool_->hover(*this, p);
+        return;  // the tool asks for a paint when hovering changes what it draws
+      }
+      tool_->motion(*this, p, e.motion.xrel, e.motion.yrel);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (!tool_->busy()) return;
+      p.x = e.button.x, p.y = e.button.y, p.button = e.button.button, p.clicks = e.button.clicks;
+      p.at = to_patcher(p.x, p.y);
+      tool_->release(*this, p);
+      break;
+    case SDL_MOUSEWHEEL: {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      if (!under_pointer(x, y)) return;
+      const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      double wx = e.wheel.preciseX * flip, wy = e.wheel.preciseY * flip;
+      if (p.mods & (KMOD_CTRL | KMOD_GUI)) {
+        const ImVec2 at(static_cast<float>(x), static_cast<float>(y));
+        set_zoom(zoom_ * std::pow(kWheelZoom, wy), &at);
+        break;
+      }
+      if (p.mods & KMOD_SHIFT) {  // Shift turns the wheel sideways: up goes left
+        wx = -wy;
+        wy = 0;
+      }
+      scroll_by(wx * kWheelStep, -wy * kWheelStep);
+      break;
+    }
+    case SDL_KEYDOWN: {
+      if (tool_->key(*this, e.key)) break;
+      if (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+      const SDL_Keycode sym = e.key.keysym.sym;
+      if (sym == SDLK_LEFT)
+        scroll_by(-kArrowStep, 0);
+      else if (sym == SDLK_RIGHT)
+        scroll_by(kArrowStep, 0);
+      else if (sym == SDLK_UP)
+        scroll_by(0, -kArrowStep);
+      else if (sym == SDLK_DOWN)
+        scroll_by(0, kArrowStep);
+      else
+        return;
+      break;
+    }
+    case SDL_TEXTINPUT:
+      tool_->text(*this, e.text.text);
+      break;
+    default:
+      return;
+  }
+  dirty_ = true;
+}
+
+}  // namespace boxhost

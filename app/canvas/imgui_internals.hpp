@@ -1,0 +1,35 @@
+// The few things boxhost asks of Dear ImGui that its public interface does not offer,
+// answered in one place (imgui_internals.cpp is the only file that includes ImGui's
+// internal header, whose names change between ImGui's versions).
+#pragma once
+
+#include <imgui.h>
+
+namespace boxhost::imgui {
+
+// The area of the current window inside its scroll bars and decorations, in screen
+// coordinates.
+void current_inner_rect(ImVec2 &min, ImVec2 &max);
+
+// Marks the next items as showing a mixed value (a check box of several selected boxes
+// that differ) until pop_mixed_value().
+void push_mixed_value();
+void pop_mixed_value();
+
+// Takes the keyboard and mouse from the item that holds them (an input field being
+// edited), so that the program can change what the item shows.
+void clear_active_item();
+
+// How a splitter divides its space: between two rows (it drags up and down) or two
+// columns (it drags left and right).
+enum class Split { kRows, kColumns };
+
+// A bar at AT, LENGTH long and THICKNESS across, that drags to share the space between
+// FIRST and SECOND (above and below it, or left and right of it), neither falling under
+// its minimum. It shows as a 1-pixel line in the border colour along its first edge (a
+// filled rectangle on whole pixels: SDL's software renderer draws thin lines a pixel too
+// thick along half their length); HOVER_EXTEND widens the area that takes the pointer.
+void splitter(const char *id, Split split, ImVec2 at, float length, float thickness, float &first,
+              float &second, float min_first, float min_second, float hover_extend);
+
+}  // namespace boxhost::imgui

@@ -1,0 +1,194 @@
+// A view's text editor: opening an edit of a box's text field ("inserttext"), the keys
+// it takes (characters, Backspace, Delete, arrows, Home, End, Return), and ending an
+// edit, which commits at once through the box's "enter", unless the box itself set the
+// edited text last (its cancel key puts the value's own text back, then ends the edit:
+// reading that text back could change the value). The editor works on the text field's
+// own text; it keeps only the edited box, a cursor and who set the text last.
+#include <algorithm>
+
+#include "patch/patch.hpp"
+
+namespace host {
+namespace detail {
+namespace {
+
+bool continuation(const std::string &t, size_t i) {
+  return i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80;
+}
+
+size_t previous_char(const std::string &t, size_t i) {
+  if (i == 0) return 0;
+  --i;
+  while (i > 0 && continuation(t, i)) --i;
+  return i;
+}
+
+size_t next_char(const std::string &t, size_t i) {
+  if (i >= t.size()) return t.size();
+  ++i;
+  while (continuation(t, i)) ++i;
+  return i;
+}
+
+// The UTF-8 form of code point C; empty for what is not a character.
+std::string utf8(int32_t c) {
+  std::string out;
+  const auto u = static_cast<uint32_t>(c);
+  if (c < 0 || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return out;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
+// The edited text changed: the view shows it at its next paint. This is the host's own
+// repaint, not a request of the box, so the program's listener does not hear of it.
+void mark(h_box *box) {
+  if (h_boxstate *st = box_state(box)) st->marked = true;
+}
+
+// Opens an edit of BOX in V with TEXT, ending any other edit the view or the text
+// field is part of. False when BOX cannot be edited.
+bool open_edit(View &v, h_box *box, const std::string &text) {
+  View::Impl &im = *v.impl();
+  h_textfield *tf = textfield_of(box);
+  if (!tf) return false;
+  if (im.edit && im.edit != box) v.end_edit();
+  if (View *other = view_of(tf->editview); other && other != &v) other->end_edit();
+  // Ending those edits ran their boxes' enter, which may have changed anything.
+  tf = textfield_of(box);
+  if (!tf || im.edit) return im.edit == box;
+  im.edit = box;
+  im.box_set_text = false;
+  tf->editview = im.handle;
+  tf->text = text;
+  im.cursor = tf->text.size();
+  mark(box);
+  return true;
+}
+
+}  // namespace
+
+void editor_insert(View &v, h_box *box, const char *text) {
+  View::Impl &im = *v.impl();
+  im.touch(box);
+  const std::string given = text ? text : "";
+  if (im.edit != box) {
+    open_edit(v, box, given);
+    return;
+  }
+  h_textfield *tf = textfield_of(box);
+  if (!tf) return;
+  im.cursor = std::min(im.cursor, tf->text.size());
+  tf->text.insert(im.cursor, given);
+  im.cursor += given.size();
+  if (!given.empty()) im.box_set_text = false;
+  mark(box);
+}
+
+void editor_key(View &v, int32_t keycode, int32_t textchar) {
+  View::Impl &im = *v.impl();
+  h_textfield *tf = textfield_of(im.edit);
+  if (!tf) return;
+  std::string &t = tf->text;
+  size_t &c = im.cursor;
+  c = std::min(c, t.size());
+  const size_t length = t.size();
+  switch (keycode) {
+    case KEY_RETURN:
+      v.end_edit();
+      return;
+    case KEY_BACKSPACE: {
+      const size_t p = previous_char(t, c);
+      t.erase(p, c - p);
+      c = p;
+      break;
+    }
+    case KEY_DELETE:
+      t.erase(c, next_char(t, c) - c);
+      break;
+    case KEY_LEFTARROW:
+      c = previous_char(t, c);
+      break;
+    case KEY_RIGHTARROW:
+      c = next_char(t, c);
+      break;
+    case KEY_HOME:
+      c = 0;
+      break;
+    case KEY_END:
+      c = t.size();
+      break;
+    default: {
+      // Other named keys (Escape, Tab, up, down) do nothing in the editor; control
+      // characters are not typed.
+      if (keycode < 0 || textchar < 0x20 || textchar == 0x7F) return;
+      const std::string s = utf8(textchar);
+      t.insert(c, s);
+      c += s.size();
+      break;
+    }
+  }
+  // Typing, Backspace and Delete change the text; moving the cursor does not.
+  if (t.size() != length) im.box_set_text = false;
+  mark(im.edit);
+}
+
+}  // namespace detail
+
+void View::end_edit() {
+  Impl &im = *impl_;
+  if (!im.edit || im.ending) return;
+  h_box *box = im.edit;
+  const bool commit = !im.box_set_text;
+  im.ending = true;
+  im.edit = nullptr;
+  im.cursor = 0;
+  im.box_set_text = false;
+  if (h_textfield *tf = detail::textfield_of(box); tf && tf->editview == im.handle)
+    tf->editview = nullptr;
+  detail::mark(box);
+  // Ending an edit commits it: the box reads its text field's text back.
+  if (h_method fn = detail::box_method(box, "enter"); fn && commit)
+    reinterpret_cast<h_box_enter_method>(fn)(box);
+  im.ending = false;
+}
+
+void View::commit(h_box *box, const std::string &text) {
+  if (!detail::textfield_of(box)) return;
+  impl_->touch(box);
+  if (impl_->edit != box && !detail::open_edit(*this, box, text)) return;
+  h_textfield *tf = detail::textfield_of(box);
+  if (!tf || impl_->edit != box) return;
+  tf->text = text;
+  impl_->cursor = tf->text.size();
+  impl_->box_set_text = false;  // pasted text commits
+  end_edit();
+}
+
+h_box *View::editing() {
+  return impl_->edit;
+}
+
+std::string View::editor_text() {
+  h_textfield *tf = detail::textfield_of(impl_->edit);
+  return tf ? tf->text : std::string();
+}
+
+size_t View::editor_cursor() {
+  return impl_->edit ? impl_->cursor : 0;
+}
+
+}  // namespace host
