@@ -6,9 +6,8 @@
 //
 // Each MESSAGE is one word: a number is sent as "int" or "float", any other word as a
 // message without arguments. It prints the host library's version first.
-#include <host/embed.hpp>
-
 #include <cstdio>
+#include <host/embed.hpp>
 #include <string>
 #include <vector>
 

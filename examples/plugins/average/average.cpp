@@ -20,8 +20,8 @@
 namespace {
 
 struct Average {
-  h_box box;  // first: the host's box header
-  int64_t window;  // the attribute `window`
+  h_box box;       // first: the host's box header
+  int32_t window;  // the attribute `window` (a "long" attribute: an int32_t)
   h_outlet *out;
   std::deque<double> *numbers;  // made in average_new, deleted in average_free
 };
@@ -53,7 +53,7 @@ void average_clear(Average *x) {
 // The window's setter: the host clips it to 1..1000 first; the numbers beyond it go.
 h_err average_setwindow(Average *x, h_attr *, int64_t ac, h_atom *av) {
   if (ac < 1 || !av) return H_ERR_NONE;
-  x->window = atom_getlong(av);
+  x->window = static_cast<int32_t>(atom_getlong(av));  // within 1 and 1000
   while (static_cast<int64_t>(x->numbers->size()) > x->window) x->numbers->pop_front();
   return H_ERR_NONE;
 }

@@ -12,7 +12,7 @@
 typedef struct {
   h_box box;
   int64_t total;
-  int64_t step; /* the attribute `step`, read and written by the host through its offset */
+  int32_t step; /* the attribute `step`: a "long" attribute is an int32_t field */
   h_outlet *out;
 } t_counter;
 
@@ -74,7 +74,7 @@ static void *counter_new(h_symbol *name, int16_t ac, h_atom *av) {
   }
   x->box.b_firstin = x; /* the inlet: messages to the box reach this record */
   x->out = outlet_new(x, NULL);
-  x->step = 1;                                          /* also the attribute's default */
+  x->step = 1;                                              /* also the attribute's default */
   attr_dictionary_process(x, object_dictionaryarg(ac, av)); /* the saved attributes */
   jbox_ready(&x->box);
   return x;
@@ -97,8 +97,8 @@ void ext_main(void *r) {
   class_addmethod(c, (h_method)counter_reset, "reset", ARG_NONE, 0);
   class_addmethod(c, (h_method)counter_paint, "paint", ARG_DIRECT, 0);
 
-  class_addattr(c, attr_offset_new("step", cs->s_long, 0, NULL, NULL,
-                                   (int64_t)offsetof(t_counter, step)));
+  class_addattr(
+      c, attr_offset_new("step", cs->s_long, 0, NULL, NULL, (int64_t)offsetof(t_counter, step)));
   class_attr_addattr_parse(c, "step", "label", cs->s_symbol, 0, "\"Step Size\"");
   class_attr_addattr_parse(c, "step", "category", cs->s_symbol, 0, "Counting");
   class_attr_addattr_parse(c, "step", "default", NULL, 0, "1");

@@ -11,8 +11,8 @@
 
 typedef struct {
   h_box box;
-  double value;   /* 0 to range */
-  int64_t range;  /* the attribute `range` */
+  double value;    /* 0 to range */
+  int32_t range;   /* the attribute `range` (a "long" attribute: an int32_t) */
   h_rgba barcolor; /* the attribute `barcolor`: four float64 at this offset */
   h_outlet *out;
 } t_fader;
@@ -144,8 +144,8 @@ void ext_main(void *r) {
   class_addmethod(c, (h_method)fader_assist, "assist", ARG_DIRECT, 0);
 
   /* The range: a whole number from 1 to 1000, clipped by the host. */
-  class_addattr(c, attr_offset_new("range", cs->s_long, 0, NULL, NULL,
-                                   (int64_t)offsetof(t_fader, range)));
+  class_addattr(
+      c, attr_offset_new("range", cs->s_long, 0, NULL, NULL, (int64_t)offsetof(t_fader, range)));
   attr_addfilter_clip(class_attr_get(c, gensym("range")), 1, 1000, 1, 1);
   class_attr_addattr_parse(c, "range", "label", cs->s_symbol, 0, "Range");
   class_attr_addattr_parse(c, "range", "default", NULL, 0, "100");
