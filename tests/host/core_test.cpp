@@ -757,15 +757,19 @@ TEST(AttributeTest, number_fields_refuse_words_and_keep_their_value) {
     EXPECT_EQ(attr_text(p, c.attr), c.reads) << c.attr;
   }
   EXPECT_TRUE(heard.calls.empty());  // nobody was told of a change
-  // The doubling setter of its own takes the word, and reads it as 0.
-  h_attr *own =
-      attr_offset_new("own", cs().s_long, 0, nullptr,
-                      reinterpret_cast<h_method>(probe_doubling_setter), offsetof(Probe, l));
-  class_addattr(probe_class(), own);
-  h_atom word = asym("abc");
-  EXPECT_EQ(object_attr_setvalueof(p, gensym("own"), 1, &word), 0);
-  EXPECT_EQ(p->l, 0);
   object_free(p);
+  // A setter of its own (this one doubles) takes the word, and reads it as 0.
+  h_class *k = class_new("ownsetter", reinterpret_cast<h_method>(probe_new), nullptr, sizeof(Probe),
+                         nullptr, ARG_ATOMS);
+  class_addattr(
+      k, attr_offset_new("l", cs().s_long, 0, nullptr,
+                         reinterpret_cast<h_method>(probe_doubling_setter), offsetof(Probe, l)));
+  auto *q = static_cast<Probe *>(object_alloc(k));
+  q->l = 70;
+  h_atom word = asym("abc");
+  EXPECT_EQ(object_attr_setvalueof(q, gensym("l"), 1, &word), 0);
+  EXPECT_EQ(q->l, 0);
+  object_free(q);
 }
 
 TEST(AttributeTest, arrays_keep_a_fixed_count_or_their_count_field) {
