@@ -5,6 +5,7 @@
 
 #include "patcher/patcher_file.hpp"
 #include "patcher/placement.hpp"
+#include "script/attr_meta.hpp"
 #include "script/runner.hpp"
 
 namespace boxhost {
@@ -128,8 +129,7 @@ void Runner::record_attr(h_box *box, h_symbol *name, std::vector<h_atom> before,
 std::string Runner::attr_label(h_box *box, h_symbol *name) const {
   h_attr *attr = class_attr_get(host::box_class(box), name);
   const std::vector<h_atom> *label = attr ? host::attr_meta(attr, gensym("label")) : nullptr;
-  if (label && !label->empty() && label->front().a_type == ATOM_SYM)
-    return label->front().a_w.w_sym->s_name;
+  if (label && !label->empty()) return meta_words(*label);
   return name ? name->s_name : "";
 }
 

@@ -100,6 +100,7 @@ void ext_main(void *) {
   class_addattr(c, attr_offset_new("window", cs->s_long, 0, nullptr, method(average_setwindow),
                                    offsetof(Average, window)));
   attr_addfilter_clip(class_attr_get(c, gensym("window")), 1, 1000, 1, 1);
+  // In quotes, the label is one symbol; without, two words that the host shows joined.
   class_attr_addattr_parse(c, "window", "label", cs->s_symbol, 0, "\"Window Size\"");
   class_attr_addattr_parse(c, "window", "default", nullptr, 0, "4");
   class_attr_addattr_parse(c, "window", "save", cs->s_long, 0, "1");

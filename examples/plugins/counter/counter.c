@@ -99,7 +99,7 @@ void ext_main(void *r) {
 
   class_addattr(
       c, attr_offset_new("step", cs->s_long, 0, NULL, NULL, (int64_t)offsetof(t_counter, step)));
-  class_attr_addattr_parse(c, "step", "label", cs->s_symbol, 0, "\"Step Size\"");
+  class_attr_addattr_parse(c, "step", "label", cs->s_symbol, 0, "Step Size");
   class_attr_addattr_parse(c, "step", "category", cs->s_symbol, 0, "Counting");
   class_attr_addattr_parse(c, "step", "default", NULL, 0, "1");
   class_attr_addattr_parse(c, "step", "save", cs->s_long, 0, "1");

@@ -157,7 +157,7 @@ void ext_main(void *r) {
   class_addattr(c, attr_offset_array_new("barcolor", cs->s_float64, 4, 0, NULL,
                                          (h_method)jgraphics_attr_setrgba, 0,
                                          (int64_t)offsetof(t_fader, barcolor)));
-  class_attr_addattr_parse(c, "barcolor", "label", cs->s_symbol, 0, "\"Bar Color\"");
+  class_attr_addattr_parse(c, "barcolor", "label", cs->s_symbol, 0, "Bar Color");
   class_attr_addattr_parse(c, "barcolor", "style", cs->s_symbol, 0, "rgba");
   class_attr_addattr_parse(c, "barcolor", "default", NULL, 0, "0.2 0.5 0.9 1.0");
   class_attr_addattr_parse(c, "barcolor", "save", cs->s_long, 0, "1");
