@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "canvas/imgui_internals.hpp"
-#include "script/runner.hpp"
+#include "patcher/document.hpp"
 
 namespace boxhost {
 
@@ -166,8 +166,8 @@ std::unique_ptr<CanvasTool> make_run_tool() {
 
 // ---- Geometry ---------------------------------------------------------------------------
 
-Canvas::Canvas(Runner &runner, double scale)
-    : runner_(runner), tool_(make_run_tool()), scale_(scale > 0 ? scale : 1) {}
+Canvas::Canvas(Document &document, double scale)
+    : document_(document), tool_(make_run_tool()), scale_(scale > 0 ? scale : 1) {}
 
 Canvas::~Canvas() {
   if (texture_) SDL_DestroyTexture(texture_);
@@ -191,11 +191,11 @@ ImVec2 Canvas::to_window(h_point pt) const {
 }
 
 host::Patcher &Canvas::patcher() {
-  return runner_.patcher();
+  return document_.patcher();
 }
 
 host::View &Canvas::view() {
-  return runner_.patcher().current_view();
+  return document_.patcher().current_view();
 }
 
 void Canvas::set_tool(std::unique_ptr<CanvasTool> tool) {

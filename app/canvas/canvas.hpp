@@ -22,7 +22,7 @@
 
 namespace boxhost {
 
-class Runner;
+class Document;
 class Canvas;
 
 // A pointer event on the canvas.
@@ -79,14 +79,14 @@ std::unique_ptr<CanvasTool> make_run_tool();
 class Canvas {
  public:
   // SCALE: device pixels per patcher pixel at 100% zoom.
-  Canvas(Runner &runner, double scale);
+  Canvas(Document &document, double scale);
   ~Canvas();
   Canvas(const Canvas &) = delete;
   Canvas &operator=(const Canvas &) = delete;
 
   host::Patcher &patcher();
   host::View &view();
-  Runner &runner() { return runner_; }
+  Document &document() { return document_; }
   SDL_Window *window() const { return window_; }
 
   void set_tool(std::unique_ptr<CanvasTool> tool);
@@ -141,7 +141,7 @@ class Canvas {
   void paint(SDL_Renderer *renderer, int device_w, int device_h);
   void follow_patcher();
 
-  Runner &runner_;
+  Document &document_;
   std::unique_ptr<CanvasTool> tool_;
   double scale_;        // device pixels per patcher pixel at 100%
   double display_ = 1;  // device pixels per window coordinate

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <set>
 
+#include "patcher/document.hpp"
 #include "patcher/patcher_file.hpp"
-#include "script/runner.hpp"
 
 namespace boxhost {
 
@@ -234,8 +234,8 @@ struct EditTool::State {
     const bool made_here = typing_new;
     typing.clear();
     if (!box) return;
-    Runner &runner = c.runner();
-    EditHistory &edits = runner.edits();
+    Document &doc = c.document();
+    EditHistory &edits = doc.edits();
     h_symbol *cls = host::box_classname(box);
     const std::string text = host::textfield_text(host::box_textfield(box));
     std::vector<host::Word> words;
@@ -247,7 +247,7 @@ struct EditTool::State {
       if (made_here)
         c.patcher().remove(id);
       else
-        runner.remove_boxes({id}, "Delete");
+        doc.remove_boxes({id}, "Delete");
       return;
     }
     if (cls == gensym("uncreated")) {
@@ -256,11 +256,11 @@ struct EditTool::State {
       const h_point at{r.x, r.y};
       EditHistory::Group group(edits, "New Box");
       const std::string made_id = fresh_box_id(c.patcher(), words[0].text);
-      if (runner.create_box(made_id, words, error, &at)) {
+      if (doc.create_box(made_id, words, error, &at)) {
         if (made_here)
           c.patcher().remove(id);
         else
-          runner.remove_boxes({id}, "New Box");
+          doc.remove_boxes({id}, "New Box");
         sel.clear();
         sel.boxes.push_back(made_id);
         return;
@@ -270,7 +270,7 @@ struct EditTool::State {
     if (made_here)
       edits.added_boxes({id}, "New Box");
     else
-      runner.record_attr(box, text_sym(), typing_before, "Edit Text");
+      doc.record_attr(box, text_sym(), typing_before, "Edit Text");
   }
 
   // ---- moving ----
@@ -301,10 +301,10 @@ struct EditTool::State {
 
   void end_move(Canvas &c, bool merge) {
     if (!moved) return;
-    Runner &runner = c.runner();
-    EditHistory::Group group(runner.edits(), "Move", merge);
+    Document &doc = c.document();
+    EditHistory::Group group(doc.edits(), "Move", merge);
     for (const auto &[id, rect] : before)
-      if (h_box *box = c.patcher().find(id)) runner.record_attr(box, rect_sym(), rect, "Move");
+      if (h_box *box = c.patcher().find(id)) doc.record_attr(box, rect_sym(), rect, "Move");
     moved = false;
   }
 };
@@ -432,7 +432,7 @@ void EditTool::release(Canvas &c, const PointerEvent &e) {
     case G::kResize: {
       if (!s.moved || s.before.empty()) break;
       h_box *box = c.patcher().find(s.before.front().first);
-      if (box) c.runner().record_attr(box, rect_sym(), s.before.front().second, "Resize");
+      if (box) c.document().record_attr(box, rect_sym(), s.before.front().second, "Resize");
       s.moved = false;
       break;
     }
@@ -441,8 +441,8 @@ void EditTool::release(Canvas &c, const PointerEvent &e) {
       if (!s.target) break;
       host::Patcher &p = c.patcher();
       std::string error;
-      if (!c.runner().connect_cord(p.find(s.from.id), s.from.index, p.find(s.target->id),
-                                   s.target->index, error))
+      if (!c.document().connect_cord(p.find(s.from.id), s.from.index, p.find(s.target->id),
+                                     s.target->index, error))
         s.fail(error);
       s.target.reset();
       break;
@@ -568,7 +568,7 @@ void EditTool::place(Canvas &c, Placed what) {
   if (what == Placed::kNumber || what == Placed::kFloat) {
     const std::string cls = what == Placed::kNumber ? "number" : "floatbox";
     const std::string id = fresh_box_id(p, cls);
-    if (!c.runner().create_box(id, {host::Word{cls, false}}, error, &at)) {
+    if (!c.document().create_box(id, {host::Word{cls, false}}, error, &at)) {
       s.fail(cls + ": " + error);
       return;
     }
@@ -610,10 +610,10 @@ void EditTool::delete_selection(Canvas &c) {
     host::Patcher &p = c.patcher();
     const CordRef cord = *s.sel.cord;
     h_box *from = p.find(cord.from), *to = p.find(cord.to);
-    if (from && to && !c.runner().disconnect_cord(from, cord.outlet, to, cord.inlet, error))
+    if (from && to && !c.document().disconnect_cord(from, cord.outlet, to, cord.inlet, error))
       s.fail(error);
   }
-  if (!s.sel.boxes.empty()) c.runner().remove_boxes(s.sel.boxes, "Delete");
+  if (!s.sel.boxes.empty()) c.document().remove_boxes(s.sel.boxes, "Delete");
   s.sel.clear();
   c.invalidate();
 }
@@ -639,7 +639,7 @@ void EditTool::cut(Canvas &c) {
   State &s = *s_;
   copy(c);
   if (s.copied.empty() || s.sel.boxes.empty()) return;
-  c.runner().remove_boxes(s.sel.boxes, "Cut");
+  c.document().remove_boxes(s.sel.boxes, "Cut");
   // Pasted back, the boxes land where they were.
   s.pastes = -1;
   s.sel.clear();
@@ -667,7 +667,7 @@ void EditTool::paste(Canvas &c) {
   if (text == s.copied) offset = kPasteStep * ++s.pastes;
   std::vector<std::string> made;
   std::string error;
-  if (!c.runner().add_boxes(text, offset, offset, made, "Paste", error)) {
+  if (!c.document().add_boxes(text, offset, offset, made, "Paste", error)) {
     s.fail("paste: " + error);
     return;
   }
@@ -683,7 +683,7 @@ void EditTool::duplicate(Canvas &c) {
   std::string text, error;
   std::vector<std::string> made;
   if (!patcher_json(c.patcher(), text, error, &s.sel.boxes) ||
-      !c.runner().add_boxes(text, kPasteStep, kPasteStep, made, "Duplicate", error)) {
+      !c.document().add_boxes(text, kPasteStep, kPasteStep, made, "Duplicate", error)) {
     s.fail("duplicate: " + error);
     return;
   }

@@ -3,7 +3,7 @@
 // their right edge, typed into (message boxes, comments, object boxes), connected by
 // dragging from an outlet to an inlet, and deleted; the selection goes to the system
 // clipboard as patcher JSON and comes back from it. Every edit is a step of the
-// patcher's edit history (the Runner's), so Ctrl+Z takes it back.
+// document's edit history, which the console's commands share, so Ctrl+Z takes it back.
 #pragma once
 
 #include <functional>

@@ -206,7 +206,7 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
   }
 
   Runner runner(out, err);
-  if (!options.open.empty() && !runner.open_file(options.open, error)) {
+  if (!options.open.empty() && !runner.document().open(options.open, error)) {
     err << "boxhost: " << error << "\n";
     return 2;
   }
@@ -225,7 +225,7 @@ int run_program(int argc, const char *const *argv, std::istream &in, std::ostrea
   }
   if (use_stdin && !runner.output_lost()) ok = read_stdin(runner, in, in_is_terminal) && ok;
   if (runner.output_lost()) return 1;
-  if (!options.png.empty() && !runner.write_picture(options.png, 1, error)) {
+  if (!options.png.empty() && !runner.document().write_picture(options.png, 1, error)) {
     err << "boxhost: --png: " << error << "\n";
     ok = false;
   }

@@ -44,7 +44,7 @@ void cmd_attr(Runner &r, const std::vector<Word> &args) {
   r.attr_arg(box, args[1]);
   std::vector<h_atom> atoms = read_atoms(args, 2);
   std::string error;
-  if (!r.set_attr(box, gensym(args[1].text.c_str()), atoms, error)) {
+  if (!r.document().set_attr(box, gensym(args[1].text.c_str()), atoms, error)) {
     throw Failure{r.box_id(box) + ": " + error};
   }
 }
@@ -179,7 +179,7 @@ const CommandRegistration preset_command{
 
 void cmd_watch(Runner &r, const std::vector<Word> &args) {
   r.need(args, 1, 1);
-  r.watch(r.box_arg(args[0]), true);
+  r.document().watch(r.box_arg(args[0]), true);
 }
 const CommandRegistration watch_command{
     {"watch", "ID", "Print the box's host events (modified, redraw, attr) as they happen.",
@@ -187,7 +187,7 @@ const CommandRegistration watch_command{
 
 void cmd_unwatch(Runner &r, const std::vector<Word> &args) {
   r.need(args, 1, 1);
-  r.watch(r.box_arg(args[0]), false);
+  r.document().watch(r.box_arg(args[0]), false);
 }
 const CommandRegistration unwatch_command{
     {"unwatch", "ID", "Stop printing the box's host events.", cmd_unwatch}};

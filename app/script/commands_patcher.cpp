@@ -1,5 +1,5 @@
 // The Runner's patcher commands: creating boxes (from attributes or an older argument
-// list), freeing them, patch cords, patcher files, pictures and echo.
+// list), freeing them, patch cords, patcher files, pictures, echo, undo and redo.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -48,7 +48,8 @@ void cmd_new(Runner &r, const std::vector<Word> &args) {
   r.need(args, 2, SIZE_MAX);
   check_new_id(r.patcher(), args[0]);
   std::string error;
-  if (!r.create_box(args[0].text, std::vector<Word>(args.begin() + 1, args.end()), error)) {
+  if (!r.document().create_box(args[0].text, std::vector<Word>(args.begin() + 1, args.end()),
+                               error)) {
     if (error.rfind("expected @NAME", 0) == 0) error = "new: " + error;
     throw Failure{error};
   }
@@ -68,7 +69,7 @@ void cmd_legacy(Runner &r, const std::vector<Word> &args) {
                                  static_cast<int64_t>(atoms.size()), atoms.data(), error)) {
     throw Failure{error};
   }
-  r.edits().added_boxes({args[0].text}, "New Box");
+  r.document().edits().added_boxes({args[0].text}, "New Box");
 }
 const CommandRegistration legacy_command{
     {"legacy", "ID CLASS ATOM ...",
@@ -104,7 +105,7 @@ const CommandRegistration stdargs_command{
 void cmd_free(Runner &r, const std::vector<Word> &args) {
   r.need(args, 1, 1);
   r.box_arg(args[0]);
-  r.remove_boxes({args[0].text}, "Delete");
+  r.document().remove_boxes({args[0].text}, "Delete");
 }
 const CommandRegistration free_command{
     {"free", "ID", "Delete the box and its patch cords.", cmd_free}};
@@ -112,7 +113,7 @@ const CommandRegistration free_command{
 void cmd_connect(Runner &r, const std::vector<Word> &args) {
   const Cord c = cord_args(r, args, "connect");
   std::string error;
-  if (!r.connect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!r.document().connect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 const CommandRegistration connect_command{
     {"connect", "ID OUTLET ID2 [INLET]",
@@ -122,7 +123,7 @@ const CommandRegistration connect_command{
 void cmd_disconnect(Runner &r, const std::vector<Word> &args) {
   const Cord c = cord_args(r, args, "disconnect");
   std::string error;
-  if (!r.disconnect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
+  if (!r.document().disconnect_cord(c.from, c.outlet, c.to, c.inlet, error)) throw Failure{error};
 }
 const CommandRegistration disconnect_command{
     {"disconnect", "ID OUTLET ID2 [INLET]", "Remove a patch cord.", cmd_disconnect}};
@@ -130,7 +131,7 @@ const CommandRegistration disconnect_command{
 void cmd_open(Runner &r, const std::vector<Word> &args) {
   r.need(args, 1, 1);
   std::string error;
-  if (!r.open_file(args[0].text, error)) throw Failure{error};
+  if (!r.document().open(args[0].text, error)) throw Failure{error};
 }
 const CommandRegistration open_command{
     {"open", "FILE", "Replace the patcher with the content of a patcher file.", cmd_open}};
@@ -138,7 +139,7 @@ const CommandRegistration open_command{
 void cmd_save(Runner &r, const std::vector<Word> &args) {
   r.need(args, 1, 1);
   std::string error;
-  if (!r.save_file(args[0].text, error)) throw Failure{error};
+  if (!r.document().save(args[0].text, error)) throw Failure{error};
 }
 const CommandRegistration save_command{
     {"save", "FILE", "Write the patcher to a patcher file.", cmd_save}};
@@ -147,8 +148,8 @@ void cmd_clear(Runner &r, const std::vector<Word> &args) {
   r.need(args, 0, 0);
   std::vector<std::string> ids;
   for (const auto &[id, box] : r.patcher().boxes()) ids.push_back(id);
-  r.remove_boxes(ids, "Clear");
-  r.clear();  // what a file could not keep goes all the same
+  r.document().remove_boxes(ids, "Clear");
+  r.document().clear();  // what a file could not keep goes all the same
 }
 const CommandRegistration clear_command{
     {"clear", "", "Delete every box of the patcher.", cmd_clear}};
@@ -170,7 +171,7 @@ void cmd_png(Runner &r, const std::vector<Word> &args) {
   if (!(scale > 0 && scale <= 16)) throw Failure{"png: SCALE must be more than 0 and at most 16"};
   std::string error;
   if (count == 1) {
-    if (!r.write_picture(args[0].text, scale, error)) throw Failure{error};
+    if (!r.document().write_picture(args[0].text, scale, error)) throw Failure{error};
     return;
   }
   h_box *box = r.box_arg(args[0]);
@@ -193,6 +194,31 @@ void cmd_echo(Runner &r, const std::vector<Word> &args) {
 }
 const CommandRegistration echo_command{
     {"echo", "WORD ...", "Print the words, as atoms, on one line.", cmd_echo}};
+
+// ---- the commands that take edits back --------------------------------------------------
+
+// Undoes the last step (FORWARD false) or redoes the last one undone, for COMMAND.
+void replay(Runner &r, const std::vector<Word> &args, bool forward, const char *command) {
+  r.need(args, 0, 0);
+  std::vector<std::string> ids;
+  std::string error;
+  if (!r.document().undo(forward, ids, error)) throw Failure{std::string(command) + ": " + error};
+}
+
+void cmd_undo(Runner &r, const std::vector<Word> &args) {
+  replay(r, args, false, "undo");
+}
+const CommandRegistration undo_command{
+    {"undo", "",
+     "Take back the last edit of the patcher (a command's or the window's), cords and "
+     "attributes included.",
+     cmd_undo}};
+
+void cmd_redo(Runner &r, const std::vector<Word> &args) {
+  replay(r, args, true, "redo");
+}
+const CommandRegistration redo_command{
+    {"redo", "", "Do again the last edit that undo took back.", cmd_redo}};
 
 }  // namespace
 

@@ -144,7 +144,7 @@ void cmd_rect(Runner &r, const std::vector<Word> &args) {
   h_symbol *rect_name = common_symbols_gettable()->s_patching_rect;
   if (patching) host::get_attribute(box, rect_name, before, error);
   h_rect kept = r.patcher().current_view().propose_rect(box, proposed);
-  if (patching) r.record_attr(box, rect_name, std::move(before), "Move or Resize");
+  if (patching) r.document().record_attr(box, rect_name, std::move(before), "Move or Resize");
   r.print(r.box_id(box) + " rect " + rect_words(kept));
 }
 const CommandRegistration rect_command{

@@ -49,8 +49,7 @@ const Command *find_command(std::string_view name) {
   return nullptr;
 }
 
-Runner::Runner(std::ostream &out, std::ostream &err)
-    : out_(out), err_(err), patcher_(std::make_unique<host::Patcher>()) {
+Runner::Runner(std::ostream &out, std::ostream &err) : out_(out), err_(err) {
   host::register_host_classes();
   install_listener();
 }
@@ -58,7 +57,6 @@ Runner::Runner(std::ostream &out, std::ostream &err)
 Runner::~Runner() {
   // Boxes freed with the patcher may still report; nobody listens any more.
   host::set_listener(host::Listener{});
-  patcher_.reset();
 }
 
 void Runner::install_listener() {
@@ -73,7 +71,7 @@ void Runner::install_listener() {
     print(line);
   };
   auto event = [this](h_box *box, const std::string &what) {
-    if (!watched_.count(box)) return;
+    if (!document_.watched(box)) return;
     std::string id = box_id(box);
     if (!id.empty()) print(id + " ~ " + what);
   };
@@ -184,42 +182,6 @@ bool Runner::run_stream(std::istream &in, const std::string &name, const char *p
   return ok;
 }
 
-bool Runner::open_file(const std::string &path, std::string &error) {
-  auto fresh = std::make_unique<host::Patcher>();
-  building_ = fresh.get();
-  bool ok = read_patcher_file(path, *fresh, error);
-  building_ = nullptr;
-  if (!ok) return false;
-  watched_.clear();
-  patcher_.swap(fresh);
-  patcher_path_ = path;
-  edits_.clear();  // another patcher, another history
-  return true;
-}
-
-bool Runner::save_file(const std::string &path, std::string &error) {
-  if (!write_patcher_file(*patcher_, path, error)) return false;
-  patcher_path_ = path;
-  return true;
-}
-
-bool Runner::write_picture(const std::string &path, double scale, std::string &error) {
-  host::View &view = patcher_->current_view();
-  const h_rect extent = view.patcher_extent();
-  if (!host::picture_fits(extent.width, extent.height, scale, error)) {
-    error = path + ": " + error;
-    return false;
-  }
-  cairo_surface_t *surface = view.paint_patcher(scale);
-  if (!surface) {
-    error = path + ": nothing to paint";
-    return false;
-  }
-  bool ok = host::write_png(surface, path, error);
-  cairo_surface_destroy(surface);
-  return ok;
-}
-
 // ---- argument readers -------------------------------------------------------------
 
 void Runner::need(const std::vector<Word> &args, size_t min, size_t max) const {
@@ -229,7 +191,7 @@ void Runner::need(const std::vector<Word> &args, size_t min, size_t max) const {
 }
 
 h_box *Runner::box_arg(const Word &word) const {
-  h_box *box = patcher_->find(word.text);
+  h_box *box = document_.patcher().find(word.text);
   if (!box) throw Failure{"no box " + named(word.text)};
   return box;
 }
@@ -286,12 +248,7 @@ int64_t Runner::mods_arg(const Word &word) const {
 }
 
 h_class *Runner::class_arg(const Word &word) const {
-  h_symbol *name = gensym(word.text.c_str());
-  h_class *found = class_findbyname(common_symbols_gettable()->s_box, name);
-  if (found) return found;
-  for (const host::ClassEntry &entry : host::registered_classes()) {
-    if (entry.name == name) return entry.cls;
-  }
+  if (h_class *found = Document::find_class(word.text)) return found;
   throw Failure{"unknown class " + named(word.text)};
 }
 
@@ -303,29 +260,10 @@ h_attr *Runner::attr_arg(h_box *box, const Word &word) const {
   return attr;
 }
 
-std::string Runner::box_id(h_box *box) const {
-  const std::string *id = patcher_ ? patcher_->id_of(box) : nullptr;
-  if (!id && building_) id = building_->id_of(box);
-  return id ? *id : std::string();
-}
-
 h_method Runner::direct_method(h_box *box, const char *name) const {
   const host::MethodInfo *method = host::class_method(host::box_class(box), gensym(name));
   if (!method || method->code != ARG_DIRECT || !method->fn) return nullptr;
   return method->fn;
-}
-
-void Runner::watch(h_box *box, bool on) {
-  if (on) {
-    watched_.insert(box);
-  } else {
-    watched_.erase(box);
-  }
-}
-
-void Runner::clear() {
-  watched_.clear();
-  patcher_->clear();
 }
 
 }  // namespace boxhost

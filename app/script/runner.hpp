@@ -1,6 +1,7 @@
-// The command interpreter of boxhost: a Runner owns one patcher, reads command lines,
-// runs each through its command table and prints what the commands and the boxes
-// report. Output goes to injected streams so that tests can capture it.
+// The command interpreter of boxhost: a Runner owns one document (a patcher, its file
+// and its edits), reads command lines, runs each through its command table and prints
+// what the commands and the boxes report. Output goes to injected streams so that tests can capture
+// it.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "host/embed.hpp"
-#include "patcher/edit_history.hpp"
+#include "patcher/document.hpp"
 #include "script/words.hpp"
 
 namespace boxhost {
@@ -61,13 +62,6 @@ class Runner {
   // Where the next line comes from, for error reports.
   void set_location(const std::string &file, int64_t line);
 
-  // Patcher files: replace the patcher with FILE's content, or write it to FILE. False
-  // with a message naming the file; a failed open leaves the patcher as it was.
-  bool open_file(const std::string &path, std::string &error);
-  bool save_file(const std::string &path, std::string &error);
-  // Renders the whole patcher to a PNG file.
-  bool write_picture(const std::string &path, double scale, std::string &error);
-
   // Where a printed line went: standard output, standard error, or standard output as
   // the echo of a command typed in the window's console.
   enum class Channel { kOutput, kError, kEcho };
@@ -75,9 +69,9 @@ class Runner {
   // console listens).
   std::function<void(Channel channel, const std::string &line)> tap;
 
-  host::Patcher &patcher() { return *patcher_; }
-  // The file the patcher was last opened from or saved to (empty when none).
-  const std::string &patcher_path() const { return patcher_path_; }
+  // The document the commands work on: the patcher, its file and its edits.
+  Document &document() { return document_; }
+  host::Patcher &patcher() { return document_.patcher(); }
 
   // Reports MESSAGE as an error at the current location.
   void report(const std::string &message);
@@ -100,40 +94,9 @@ class Runner {
   h_class *class_arg(const Word &word) const;
   h_attr *attr_arg(h_box *box, const Word &word) const;
   // The box's id in the patcher (or the one being opened); empty when it has none.
-  std::string box_id(h_box *box) const;
+  std::string box_id(h_box *box) const { return document_.box_id(box); }
   // Direct (host-called) methods of a box, null when the class lacks them.
   h_method direct_method(h_box *box, const char *name) const;
-
-  // Starts or stops printing the box's host events.
-  void watch(h_box *box, bool on);
-  // Empties the patcher and forgets every watched box.
-  void clear();
-
-  // ---- Edits of the patcher, each recorded in its edit history (edits.cpp) ----------
-  EditHistory &edits() { return edits_; }
-  // Creates box ID from WORDS, a class name and @NAME ATOM ... as `new` takes them: with
-  // its top-left corner AT, else placed below the last box unless the words give a
-  // patching_rect. Null with a message.
-  h_box *create_box(const std::string &id, const std::vector<Word> &words, std::string &error,
-                    const h_point *at = nullptr);
-  // Removes the boxes (those that exist) with their cords, as one step named LABEL.
-  void remove_boxes(const std::vector<std::string> &ids, const std::string &label);
-  bool connect_cord(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
-  bool disconnect_cord(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
-  // Sets an attribute as `attr` does (see EditHistory::changed_attr for MERGE).
-  bool set_attr(h_box *box, h_symbol *name, const std::vector<h_atom> &atoms, std::string &error,
-                bool merge = false);
-  // Records a change of NAME made some other way: BEFORE is its value before.
-  void record_attr(h_box *box, h_symbol *name, std::vector<h_atom> before, const std::string &label,
-                   bool merge = false);
-  // The attribute's label for the history ("Display Format"), else its name.
-  std::string attr_label(h_box *box, h_symbol *name) const;
-  // Adds the boxes of patcher file TEXT moved by DX, DY, with fresh ids where theirs are
-  // taken (a paste): one step. MADE gets the new ids.
-  bool add_boxes(const std::string &text, double dx, double dy, std::vector<std::string> &made,
-                 const std::string &label, std::string &error);
-  // Undoes (FORWARD false) or redoes the last step; IDS gets the boxes it touched.
-  bool undo(bool forward, std::vector<std::string> &ids, std::string &error);
 
  private:
   void install_listener();
@@ -141,12 +104,7 @@ class Runner {
 
   std::ostream &out_;
   std::ostream &err_;
-  std::unique_ptr<host::Patcher> patcher_;
-  EditHistory edits_;  // of patcher_
-  // A patcher being built by open_file, whose boxes the listener names too.
-  host::Patcher *building_ = nullptr;
-  std::set<h_box *> watched_;
-  std::string patcher_path_;
+  Document document_;
   std::string file_ = "-e";
   int64_t line_ = 0;
   // The command running, for messages of the argument readers.

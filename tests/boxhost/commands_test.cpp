@@ -200,9 +200,9 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
                    "connect a 0 f", "new m message @text set \"two words\" 3.0",
                    "new c comment @text \"a, b  and c\" @patching_rect 80 0 60 0"}));
   std::string error;
-  ASSERT_TRUE(runner->save_file(path, error)) << error;
+  ASSERT_TRUE(runner->document().save(path, error)) << error;
   ASSERT_TRUE(run({"clear"}));
-  ASSERT_TRUE(runner->open_file(path, error)) << error;
+  ASSERT_TRUE(runner->document().open(path, error)) << error;
   take_out();
   ASSERT_TRUE(run({"send a 250", "get a format", "get f numdecimalplaces", "tostring f",
                    "get m text", "get c text", "rect c 80 0 60 0"}));
@@ -227,11 +227,12 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
 TEST_F(BoxhostRunner, merging_changes_of_one_attribute_are_one_step_until_sealed) {
   ASSERT_TRUE(run({"new a number @triscale 1.0"}));
   h_box *a = runner->patcher().find("a");
-  boxhost::EditHistory &edits = runner->edits();
+  boxhost::EditHistory &edits = runner->document().edits();
   std::string error;
   const auto drag = [&](double to) {
     boxhost::EditHistory::Group group(edits, "Change Triangle Scale Factor", true);
-    ASSERT_TRUE(runner->set_attr(a, gensym("triscale"), {host::float_atom(to)}, error)) << error;
+    ASSERT_TRUE(runner->document().set_attr(a, gensym("triscale"), {host::float_atom(to)}, error))
+        << error;
   };
   for (double v : {1.2, 1.4, 1.6}) drag(v);
   EXPECT_EQ(edits.depth(), 2u);  // the box, and the drag
@@ -367,7 +368,8 @@ TEST_F(BoxhostRunner, reference_page_matches_the_shipped_documentation) {
 TEST_F(BoxhostRunner, shipped_example_patchers_open) {
   for (const char *name : {"demo.json", "number-help.json"}) {
     std::string error;
-    EXPECT_TRUE(runner->open_file(std::string(SOURCE_DIR "/examples/") + name, error)) << error;
+    EXPECT_TRUE(runner->document().open(std::string(SOURCE_DIR "/examples/") + name, error))
+        << error;
     EXPECT_GE(runner->patcher().boxes().size(), 5u) << name;
   }
 }

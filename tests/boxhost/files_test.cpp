@@ -215,7 +215,7 @@ TEST_F(BoxhostFiles, boxes_added_from_a_file_take_fresh_ids_and_keep_their_cords
   const std::vector<std::string> ids = {"number1", "m"};
   ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), text, error, &ids)) << error;
   std::vector<std::string> made;
-  ASSERT_TRUE(runner->add_boxes(text, 10, 20, made, "Paste", error)) << error;
+  ASSERT_TRUE(runner->document().add_boxes(text, 10, 20, made, "Paste", error)) << error;
   EXPECT_EQ(made, (std::vector<std::string>{"number2", "m1"}));
   run_all({"get number2 patching_rect", "send m1 bang"});
   EXPECT_EQ(take(out),
@@ -226,7 +226,7 @@ TEST_F(BoxhostFiles, boxes_added_from_a_file_take_fresh_ids_and_keep_their_cords
   // The cord fails once the boxes are made: they go again.
   const std::string broken = R"({"boxes": [{"id": "x", "class": "number"}],
                                  "lines": [{"from": ["x", 0], "to": ["x", 3]}]})";
-  EXPECT_FALSE(runner->add_boxes(broken, 0, 0, made, "Paste", error));
+  EXPECT_FALSE(runner->document().add_boxes(broken, 0, 0, made, "Paste", error));
   EXPECT_NE(error.find("x has no inlet 3"), std::string::npos) << error;
   EXPECT_EQ(runner->patcher().boxes().size(), 2u);
 }

@@ -50,7 +50,10 @@ failures=$(
           best = 0
           for (r = 1; r <= rows; r++)
             if (within(file, row[r]) && (best == 0 || length(row[r]) > length(row[best]))) best = r
-          if (best == 0) { print file ":" lineno ": no row of the layers table covers this file"; next }
+          if (best == 0) {
+            print file ":" lineno ": no row of the layers table covers this file"
+            next
+          }
           n = split(allowed[best], a, " ")
           ok = 0
           for (i = 1; i <= n; i++) {

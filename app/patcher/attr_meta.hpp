@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/embed.hpp"
-#include "script/words.hpp"
 
 namespace boxhost {
 
