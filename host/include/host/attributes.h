@@ -31,7 +31,10 @@ typedef h_err (*h_attr_getter)(void *x, h_attr *attr, int64_t *ac, h_atom **av);
 typedef h_err (*h_attr_setter)(void *x, h_attr *attr, int64_t ac, h_atom *av);
 
 /** An attribute bound to the field at OFFSET of the instance record, of TYPE (the
- * common table's type symbols). GETTER and SETTER may be null (the host's own).
+ * common table's type symbols), whose C type is: "char" char, "long" int32_t (values
+ * beyond it stop at its ends), "float64" double, "atom" h_atom, "symbol" h_symbol *,
+ * "object" void *. GETTER and SETTER may be null: the host's own read and write the field,
+ * and its setter refuses a word that is no number for a char, long or float64 field.
  * Null or empty NAME: null; null TYPE: "atom". The caller's until class_addattr.
  * [main thread] */
 HOST_API h_attr *attr_offset_new(const char *name, h_symbol *type, int64_t flags, h_method getter,
@@ -119,7 +122,8 @@ HOST_API h_err object_attr_obsolete_setter(void *x, h_attr *attr, int64_t ac, h_
  * [main thread] */
 HOST_API h_err object_attr_getvalueof(void *x, h_symbol *name, int64_t *ac, h_atom **av);
 /** Sets attribute NAME from AC atoms (copied; they stay the caller's).
- * Null or bad X, unknown NAME: H_ERR_GENERIC, nothing set; null AV sets nothing given.
+ * Null or bad X, unknown NAME, or a word that is no number for a number field that the
+ * host's own setter writes: H_ERR_GENERIC, nothing set; null AV sets nothing given.
  * [main thread] */
 HOST_API h_err object_attr_setvalueof(void *x, h_symbol *name, int64_t ac, h_atom *av);
 /** Sets a char attribute; on an object without attribute NAME the flag is recorded on

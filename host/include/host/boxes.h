@@ -44,7 +44,9 @@ enum {
 /** Adds to C what every box class needs: the attributes patching_rect, fontname,
  * fontsize, fontface and style (the font ones with BOXCLASS_FLAG_FONTATTR), and the
  * host's "notify" handling. FLAGS are BOXCLASS_FLAG_* bits.
- * Null C: H_ERR_INVALID_PTR, nothing added. [main thread] */
+ * Null C: H_ERR_INVALID_PTR, nothing added; a class whose record is smaller than an h_box:
+ * H_ERR_GENERIC, and class_register refuses it (with a warning naming the plug-in file).
+ * [main thread] */
 HOST_API h_err jbox_initclass(h_class *c, int64_t flags);
 
 /* The box calls below recognise a bad box (not a live instance of a box class) and

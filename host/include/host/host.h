@@ -26,8 +26,9 @@ typedef void (*h_plugin_entry)(void *r);
 HOST_BEGIN_DECLS
 
 /** Defined by each plug-in: the host calls it once, on the main thread, right after it
- * loads the plug-in file, with R null; it registers the plug-in's classes. Declared
- * here with HOST_API, so a plug-in built with hidden visibility still exports it. */
+ * loads the plug-in file, with R null; it registers the plug-in's classes (one that
+ * registers none is warned about). Declared here with HOST_API and C linkage, so a
+ * plug-in built with hidden visibility, or in C++, still exports it as ext_main. */
 HOST_API void ext_main(void *r);
 
 HOST_END_DECLS

@@ -50,7 +50,8 @@ typedef void (*h_method_atoms)(void *x, h_symbol *s, int64_t ac, h_atom *av);
  * h_object, or an h_box for box classes). NEWFN is cast from an h_new_method;
  * MENUFN is unused and may be null; ARGCODE must be ARG_ATOMS. The class is not
  * usable until class_register.
- * Null or empty NAME, null NEWFN, SIZE below an h_object: null. The host's, never freed.
+ * Null or empty NAME, null NEWFN, SIZE below an h_object, ARGCODE other than ARG_ATOMS:
+ * null, and while a plug-in loads a warning naming its file. The host's, never freed.
  * [main thread] */
 HOST_API h_class *class_new(const char *name, h_method newfn, h_method freefn, int64_t size,
                             h_method menufn, int64_t argcode);
@@ -63,12 +64,16 @@ HOST_API int64_t class_getflags(const h_class *c);
 /** Adds method NAME with the argument-type code ARGCODE (terminate the code list
  * with 0: class_addmethod(c, m, "int", ARG_LONG, 0)). The method table is kept in
  * registration order and is also reachable as the class extra "methods", a hash
- * table of method objects keyed by name. Adding a name again replaces the routine.
- * Null C or M, null or empty NAME: H_ERR_INVALID_PTR, nothing added. [main thread] */
+ * table of method objects keyed by name. Adding a name again replaces the routine. A
+ * selector the host calls directly (host/boxes.h: "paint", "mousedown", ...) is called
+ * only when registered with ARG_DIRECT; with another code a loading plug-in is warned.
+ * Null C or M, null or empty NAME: H_ERR_INVALID_PTR, nothing added; a code that is none
+ * of ARG_*: H_ERR_GENERIC, nothing added (and a warning). [main thread] */
 HOST_API h_err class_addmethod(h_class *c, h_method m, const char *name, ...);
 
 /** Registers the class in name space NAMESPACE (the box classes' is "box").
- * Null argument: H_ERR_INVALID_PTR; a name already taken: H_ERR_GENERIC. [main thread] */
+ * Null argument: H_ERR_INVALID_PTR; a name already taken, or a class jbox_initclass
+ * refused: H_ERR_GENERIC. [main thread] */
 HOST_API h_err class_register(h_symbol *name_space, h_class *c);
 /** Registers ALIAS as another name of the registered class NAME in NAME_SPACE.
  * Null argument: H_ERR_INVALID_PTR; NAME unknown or ALIAS another's: H_ERR_GENERIC.
@@ -117,7 +122,9 @@ HOST_API void *object_method_imp(void *x, h_symbol *s, void *a, void *b, void *c
 
 /** Sends message S with atoms to X as the host sends messages: a code-0 method gets
  * nothing, code 1 the first atom as a long, code 2 the first atom as a float, code 8
- * the symbol and all atoms. RV, when given, receives nothing (set to ATOM_NOTHING).
+ * the symbol and all atoms. A number ("int", "float") to a class with only the other
+ * number's method goes to that one, as along a cord. RV, when given, receives nothing
+ * (set to ATOM_NOTHING).
  * Null or bad X, null S: H_ERR_INVALID_PTR; no such message: H_ERR_GENERIC; null AV
  * sends no atoms. The atoms stay the caller's. [main thread] */
 HOST_API h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv);
