@@ -12,8 +12,8 @@
 #include <set>
 
 #include "canvas/imgui_internals.hpp"
-#include "patcher/document.hpp"
 #include "patcher/attr_meta.hpp"
+#include "patcher/document.hpp"
 #include "script/words.hpp"
 
 namespace boxhost {
