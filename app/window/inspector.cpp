@@ -12,8 +12,8 @@
 #include <set>
 
 #include "canvas/imgui_internals.hpp"
+#include "patcher/attr_meta.hpp"
 #include "patcher/document.hpp"
-#include "script/attr_meta.hpp"
 #include "script/words.hpp"
 
 namespace boxhost {
