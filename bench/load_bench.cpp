@@ -288,7 +288,7 @@ void file_save_baseline(benchmark::State &state) {
   const std::string out = scratch_dir() / "saved-baseline.json";
   for (auto _ : state) {
     std::string error;
-    if (!boxhost::write_file_atomically(out, file.dump(2), error)) {
+    if (!host::write_file_atomically(out, file.dump(2), error)) {
       state.SkipWithError(error.c_str());
       break;
     }

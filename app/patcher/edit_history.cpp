@@ -11,8 +11,6 @@
 
 namespace boxhost {
 
-namespace {
-
 bool same_atoms(const std::vector<h_atom> &a, const std::vector<h_atom> &b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto &x, auto &y) {
            if (x.a_type != y.a_type) return false;
@@ -27,6 +25,8 @@ bool same_atoms(const std::vector<h_atom> &a, const std::vector<h_atom> &b) {
            }
          });
 }
+
+namespace {
 
 h_box *find(host::Patcher &patcher, const std::string &id, std::string &error) {
   h_box *box = patcher.find(id);

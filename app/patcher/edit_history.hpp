@@ -13,6 +13,10 @@
 
 namespace boxhost {
 
+// Whether A and B are the same atoms: the same types and, bit for bit, the same values
+// (a NaN equals itself; 0.0 and -0.0 differ, as their texts do).
+bool same_atoms(const std::vector<h_atom> &a, const std::vector<h_atom> &b);
+
 // A cord by the ids of its ends.
 struct CordRef {
   std::string from;

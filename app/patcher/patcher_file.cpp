@@ -604,7 +604,7 @@ bool write_patcher_file(host::Patcher &patcher, const std::string &path, std::st
     error = path + ": " + error;
     return false;
   }
-  return write_file_atomically(path, text, error);
+  return host::write_file_atomically(path, text, error);
 }
 
 }  // namespace boxhost

@@ -53,13 +53,10 @@ bool read_patcher_file(const std::string &path, host::Patcher &into, std::string
 // holds what a patcher file cannot keep.
 bool patcher_json(host::Patcher &patcher, std::string &text, std::string &error,
                   const std::vector<std::string> *only = nullptr);
-// Writes the patcher to PATH with write_file_atomically.
+// Writes the patcher to PATH with host::write_file_atomically.
 bool write_patcher_file(host::Patcher &patcher, const std::string &path, std::string &error);
 
 // Reads the whole file at PATH into TEXT. False with "PATH: cannot read: REASON".
 bool read_text_file(const std::string &path, std::string &text, std::string &error);
-
-// Replacing a file whole is the host's (it writes pictures the same way).
-using host::write_file_atomically;
 
 }  // namespace boxhost

@@ -18,10 +18,6 @@ namespace boxhost {
 
 namespace {
 
-bool same(const std::vector<h_atom> &a, const std::vector<h_atom> &b) {
-  return host::atoms_text(a) == host::atoms_text(b);
-}
-
 // "#1E90FF" and, when not opaque, the alpha as a percentage.
 std::string colour_text(const float c[4]) {
   char buf[32];
@@ -120,146 +116,161 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
       return;
     }
   }
-  host::Patcher &patcher = document.patcher();
   // The heading: the class, and the box or how many.
   h_symbol *name = host::box_classname(boxes.front());
   if (heading) ImGui::PushFont(heading);
   ImGui::TextUnformatted(name ? name->s_name : "box");
   if (heading) ImGui::PopFont();
   ImGui::SameLine();
-  const std::string *id = patcher.id_of(boxes.front());
+  const std::string *id = document.patcher().id_of(boxes.front());
   const std::string which =
       boxes.size() == 1 ? (id ? *id : std::string()) : std::to_string(boxes.size()) + " boxes";
   ImGui::TextDisabled("%s", which.c_str());
   ImGui::Spacing();
 
-  std::string error;
-  using Editor = host::SheetRow::Editor;
-  for (const host::SheetGroup &sheet_group : host::attribute_sheet(cls)) {
-    const std::string &category = sheet_group.category;
+  for (const host::SheetGroup &group : host::attribute_sheet(cls)) {
+    const std::string &category = group.category;
     ImGui::PushID(category.c_str());
-    if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
-      ImGui::PopID();
-      continue;
+    if (ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen) &&
+        ImGui::BeginTable("attrs", 2, ImGuiTableFlags_SizingStretchProp)) {
+      ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthStretch, 0.52f);
+      ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch, 0.48f);
+      for (const host::SheetRow &row : group.rows) draw_row(document, boxes, row);
+      ImGui::EndTable();
     }
-    if (!ImGui::BeginTable("attrs", 2, ImGuiTableFlags_SizingStretchProp)) {
-      ImGui::PopID();
-      continue;
-    }
-    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthStretch, 0.52f);
-    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch, 0.48f);
-    for (const host::SheetRow &row : sheet_group.rows) {
-      const host::AttrInfo &info = row.info;
-      std::vector<h_atom> value;
-      if (!host::get_attribute(boxes.front(), info.name, value, error)) continue;
-      bool mixed = false;
-      for (size_t i = 1; i < boxes.size() && !mixed; ++i) {
-        std::vector<h_atom> other;
-        mixed = host::get_attribute(boxes[i], info.name, other, error) && !same(value, other);
-      }
-      ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      ImGui::AlignTextToFramePadding();
-      ImGui::PushTextWrapPos(0);
-      ImGui::TextUnformatted(row.label.c_str());
-      ImGui::PopTextWrapPos();
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", info.name->s_name);
-      ImGui::TableNextColumn();
-      ImGui::PushID(info.name->s_name);
-
-      // Every selected box takes the new value through the attribute's setter; a drag
-      // (a colour) is one step until it lets go.
-      const auto apply = [&](std::vector<h_atom> atoms, bool continuous) {
-        EditHistory::Group group(document.edits(), "Change " + row.label, continuous);
-        for (h_box *box : boxes) document.set_attr(box, info.name, atoms, error);
-      };
-      if (row.editor == Editor::kMenu) {
-        const int64_t current = value.empty() ? 0 : atom_getlong(&value.front());
-        const auto label_of = [&](int64_t i) -> std::string {
-          if (i < 0 || i >= static_cast<int64_t>(row.choices.size())) return std::to_string(i);
-          return row.choices[static_cast<size_t>(i)];
-        };
-        ImGui::SetNextItemWidth(-FLT_MIN);
-        if (ImGui::BeginCombo("##enum", mixed ? "\u2014" : label_of(current).c_str())) {
-          for (int64_t i = 0; i < static_cast<int64_t>(row.choices.size()); ++i) {
-            if (ImGui::Selectable(label_of(i).c_str(), !mixed && i == current))
-              apply({host::long_atom(i)}, false);
-          }
-          ImGui::EndCombo();
-        }
-      } else if (row.editor == Editor::kCheckbox) {
-        bool on = !value.empty() && atom_getlong(&value.front()) != 0;
-        if (mixed) imgui::push_mixed_value();
-        if (ImGui::Checkbox("##on", &on)) apply({host::long_atom(on ? 1 : 0)}, false);
-        if (mixed) imgui::pop_mixed_value();
-      } else if (row.editor == Editor::kColour) {
-        // A swatch that opens a picker, and the colour's hex text.
-        float c[4] = {0, 0, 0, 1};
-        colour_of(value, c);
-        if (ImGui::ColorEdit4("##rgba", c,
-                              ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar |
-                                  ImGuiColorEditFlags_AlphaPreviewHalf |
-                                  ImGuiColorEditFlags_NoLabel)) {
-          apply({host::float_atom(c[0]), host::float_atom(c[1]), host::float_atom(c[2]),
-                 host::float_atom(c[3])},
-                true);
-        }
-        if (!ImGui::IsPopupOpen("picker", ImGuiPopupFlags_AnyPopupId)) document.edits().seal();
-        ImGui::SameLine();
-        ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(mixed ? "\u2014" : colour_text(c).c_str());
-      } else if (row.editor == Editor::kNumbers && !mixed && value.size() == row.count) {
-        std::vector<double> numbers;
-        for (const h_atom &a : value) numbers.push_back(atom_getfloat(&a));
-        const bool whole = row.whole;
-        if (number_fields("##n", numbers, whole)) {
-          std::vector<h_atom> atoms;
-          for (double v : numbers)
-            atoms.push_back(whole ? host::long_atom(static_cast<int64_t>(std::llround(v)))
-                                  : host::float_atom(v));
-          apply(atoms, false);
-        }
-      } else {
-        // A value typed as atoms. A value that is the attribute's default symbol (no
-        // limit: "<none>") shows as that text greyed, and can be cleared back to it.
-        const bool symbol_default = row.none != nullptr;
-        const std::vector<h_atom> fallback =
-            symbol_default ? std::vector<h_atom>{host::sym_atom(row.none->s_name)}
-                           : std::vector<h_atom>{};
-        const bool at_default = symbol_default && same(value, fallback);
-        const std::string hint = mixed ? "\u2014" : (symbol_default ? row.none->s_name : "");
-        const bool clearable = symbol_default && !at_default && !mixed;
-        const float clear_w = clearable ? ImGui::GetFrameHeight() : 0;
-        std::string shown = mixed || at_default ? std::string() : host::atoms_text(value);
-        if (info.type == common_symbols_gettable()->s_symbol && value.size() == 1 &&
-            value.front().a_type == ATOM_SYM && !mixed)
-          shown = atom_getsym(&value.front())->s_name;  // a symbol as it is, unquoted
-        std::string typed;
-        const float width = clearable ? ImGui::GetContentRegionAvail().x - clear_w -
-                                            ImGui::GetStyle().ItemInnerSpacing.x
-                                      : -FLT_MIN;
-        const bool done = text_field("##value", hint.c_str(), shown, typed, width);
-        if (clearable) {
-          ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
-          if (ImGui::Button("\u00d7", ImVec2(clear_w, 0))) apply(fallback, false);
-          if (ImGui::IsItemHovered()) ImGui::SetTooltip("Clear (%s)", hint.c_str());
-        }
-        if (done && typed != shown) {
-          std::vector<h_atom> atoms;
-          if (typed.find_first_not_of(" \t") == std::string::npos && symbol_default)
-            atoms = fallback;  // an emptied limit has none
-          else if (info.type == common_symbols_gettable()->s_symbol)
-            atoms = {host::sym_atom(typed.c_str())};
-          else
-            atoms = host::parse_atoms(typed);
-          apply(atoms, false);
-        }
-      }
-      ImGui::PopID();
-    }
-    ImGui::EndTable();
     ImGui::PopID();
   }
+}
+
+void Inspector::draw_row(Document &document, const std::vector<h_box *> &boxes,
+                         const host::SheetRow &row) {
+  const host::AttrInfo &info = row.info;
+  const std::string &label = row.label;
+  std::string error;
+  Field field{info, {}, false, {}};
+  if (!host::get_attribute(boxes.front(), info.name, field.value, error)) return;
+  for (size_t i = 1; i < boxes.size() && !field.mixed; ++i) {
+    std::vector<h_atom> other;
+    field.mixed =
+        host::get_attribute(boxes[i], info.name, other, error) && !same_atoms(field.value, other);
+  }
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::PushTextWrapPos(0);
+  ImGui::TextUnformatted(label.c_str());
+  ImGui::PopTextWrapPos();
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", info.name->s_name);
+  ImGui::TableNextColumn();
+  ImGui::PushID(info.name->s_name);
+
+  // Every selected box takes the new value through the attribute's setter; a drag (a
+  // colour) is one step until it lets go.
+  field.apply = [&](std::vector<h_atom> atoms, bool continuous) {
+    EditHistory::Group group(document.edits(), "Change " + label, continuous);
+    for (h_box *box : boxes) document.set_attr(box, info.name, atoms, error);
+  };
+  using Editor = host::SheetRow::Editor;
+  const std::vector<h_atom> fallback =
+      row.none ? std::vector<h_atom>{host::sym_atom(row.none->s_name)} : std::vector<h_atom>{};
+  if (row.editor == Editor::kMenu) {
+    enum_editor(field, row.choices);
+  } else if (row.editor == Editor::kCheckbox) {
+    onoff_editor(field);
+  } else if (row.editor == Editor::kColour) {
+    colour_editor(field, document.edits());
+  } else if (row.editor == Editor::kNumbers && !field.mixed && field.value.size() == row.count) {
+    number_editor(field, row.whole);
+  } else {
+    atoms_editor(field, row.none ? &fallback : nullptr);
+  }
+  ImGui::PopID();
+}
+
+void Inspector::enum_editor(const Field &field, const std::vector<std::string> &choices) {
+  const int64_t current = field.value.empty() ? 0 : atom_getlong(&field.value.front());
+  const auto label_of = [&](int64_t i) -> std::string {
+    if (i < 0 || i >= static_cast<int64_t>(choices.size())) return std::to_string(i);
+    return choices[static_cast<size_t>(i)];
+  };
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  if (ImGui::BeginCombo("##enum", field.mixed ? "\u2014" : label_of(current).c_str())) {
+    for (int64_t i = 0; i < static_cast<int64_t>(choices.size()); ++i) {
+      if (ImGui::Selectable(label_of(i).c_str(), !field.mixed && i == current))
+        field.apply({host::long_atom(i)}, false);
+    }
+    ImGui::EndCombo();
+  }
+}
+
+void Inspector::onoff_editor(const Field &field) {
+  bool on = !field.value.empty() && atom_getlong(&field.value.front()) != 0;
+  if (field.mixed) imgui::push_mixed_value();
+  if (ImGui::Checkbox("##on", &on)) field.apply({host::long_atom(on ? 1 : 0)}, false);
+  if (field.mixed) imgui::pop_mixed_value();
+}
+
+void Inspector::colour_editor(const Field &field, EditHistory &edits) {
+  // A swatch that opens a picker, and the colour's hex text.
+  float c[4] = {0, 0, 0, 1};
+  colour_of(field.value, c);
+  if (ImGui::ColorEdit4("##rgba", c,
+                        ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar |
+                            ImGuiColorEditFlags_AlphaPreviewHalf | ImGuiColorEditFlags_NoLabel)) {
+    field.apply({host::float_atom(c[0]), host::float_atom(c[1]), host::float_atom(c[2]),
+                 host::float_atom(c[3])},
+                true);
+  }
+  if (!ImGui::IsPopupOpen("picker", ImGuiPopupFlags_AnyPopupId)) edits.seal();
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(field.mixed ? "\u2014" : colour_text(c).c_str());
+}
+
+void Inspector::number_editor(const Field &field, bool whole) {
+  std::vector<double> numbers;
+  for (const h_atom &a : field.value) numbers.push_back(atom_getfloat(&a));
+  if (!number_fields("##n", numbers, whole)) return;
+  std::vector<h_atom> atoms;
+  for (double v : numbers)
+    atoms.push_back(whole ? host::long_atom(static_cast<int64_t>(std::llround(v)))
+                          : host::float_atom(v));
+  field.apply(atoms, false);
+}
+
+void Inspector::atoms_editor(const Field &field, const std::vector<h_atom> *symbol_default) {
+  // A value typed as atoms. A value that is the attribute's default symbol (no limit:
+  // "<none>") shows as that text greyed, and can be cleared back to it.
+  const bool mixed = field.mixed;
+  const std::vector<h_atom> &value = field.value;
+  const bool at_default = symbol_default && same_atoms(value, *symbol_default);
+  const std::string hint =
+      mixed ? "\u2014" : (symbol_default ? atom_getsym(&symbol_default->front())->s_name : "");
+  const bool clearable = symbol_default && !at_default && !mixed;
+  const float clear_w = clearable ? ImGui::GetFrameHeight() : 0;
+  const bool symbol = field.info.type == common_symbols_gettable()->s_symbol;
+  std::string shown = mixed || at_default ? std::string() : host::atoms_text(value);
+  if (symbol && value.size() == 1 && value.front().a_type == ATOM_SYM && !mixed)
+    shown = atom_getsym(&value.front())->s_name;  // a symbol as it is, unquoted
+  std::string typed;
+  const float width =
+      clearable ? ImGui::GetContentRegionAvail().x - clear_w - ImGui::GetStyle().ItemInnerSpacing.x
+                : -FLT_MIN;
+  const bool done = text_field("##value", hint.c_str(), shown, typed, width);
+  if (clearable) {
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    if (ImGui::Button("\u00d7", ImVec2(clear_w, 0))) field.apply(*symbol_default, false);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Clear (%s)", hint.c_str());
+  }
+  if (!done || typed == shown) return;
+  std::vector<h_atom> atoms;
+  if (typed.find_first_not_of(" \t") == std::string::npos && symbol_default)
+    atoms = *symbol_default;  // an emptied limit has none
+  else if (symbol)
+    atoms = {host::sym_atom(typed.c_str())};
+  else
+    atoms = host::parse_atoms(typed);
+  field.apply(atoms, false);
 }
 
 }  // namespace boxhost

@@ -8,6 +8,7 @@
 // through the attribute's setter, for each selected box, as one undoable step.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct ImFont;
 namespace boxhost {
 
 class Document;
+class EditHistory;
 
 class Inspector {
  public:
@@ -28,6 +30,26 @@ class Inspector {
   bool typing() const { return active_ != 0; }
 
  private:
+  // One attribute's value as its editor shows it, and how the editor changes it.
+  struct Field {
+    const host::AttrInfo &info;
+    std::vector<h_atom> value;  // the first selected box's
+    bool mixed;                 // the selected boxes differ
+    // Gives every selected box ATOMS as one step; CONTINUOUS merges a drag into it.
+    std::function<void(std::vector<h_atom> atoms, bool continuous)> apply;
+  };
+
+  // One row of the class's attribute sheet: the attribute's label and its editor.
+  void draw_row(Document &document, const std::vector<h_box *> &boxes, const host::SheetRow &row);
+  // The editors, one for each kind of attribute: a menu of an enumeration's labels, a
+  // checkbox ("onoff"), a colour swatch with a picker ("rgba"), number fields, and the
+  // value typed as atoms (SYMBOL_DEFAULT: the default symbol a limit can be cleared to).
+  void enum_editor(const Field &field, const std::vector<std::string> &choices);
+  void onoff_editor(const Field &field);
+  void colour_editor(const Field &field, EditHistory &edits);
+  void number_editor(const Field &field, bool whole);
+  void atoms_editor(const Field &field, const std::vector<h_atom> *symbol_default);
+
   // The text of the field that has the keyboard, while it has it.
   unsigned active_ = 0;
   std::string active_text_;

@@ -4,6 +4,9 @@
 // clears the console); Ctrl stands for Cmd on macOS.
 #include "window/shortcuts.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "window/window.hpp"
 
 namespace boxhost {
@@ -18,44 +21,6 @@ constexpr uint16_t kCommandMod = KMOD_CTRL;
 #define BOXHOST_MOD "Ctrl+"
 #endif
 
-// One key of a command: the key, whether Shift is part of it, and whether Shift may
-// be held or not (Ctrl+plus is Ctrl+Shift+= on many keyboards).
-struct Binding {
-  Action action;
-  SDL_Keycode sym;
-  bool shift;
-  bool any_shift;
-};
-
-constexpr Binding kBindings[] = {
-    {Action::kSave, SDLK_s, false, false},
-    {Action::kSaveAs, SDLK_s, true, false},
-    {Action::kQuit, SDLK_q, false, false},
-    {Action::kUndo, SDLK_z, false, false},
-    {Action::kRedo, SDLK_z, true, false},
-    {Action::kCut, SDLK_x, false, false},
-    {Action::kCopy, SDLK_c, false, false},
-    {Action::kPaste, SDLK_v, false, false},
-    {Action::kDuplicate, SDLK_d, false, false},
-    {Action::kSelectAll, SDLK_a, false, false},
-    {Action::kToggleEdit, SDLK_e, false, false},
-    {Action::kPlaceObject, SDLK_1, false, false},
-    {Action::kPlaceMessage, SDLK_2, false, false},
-    {Action::kPlaceNumber, SDLK_3, false, false},
-    {Action::kPlaceFloat, SDLK_4, false, false},
-    {Action::kPlaceComment, SDLK_5, false, false},
-    {Action::kToggleConsole, SDLK_r, false, false},
-    {Action::kClearConsole, SDLK_l, true, false},
-    {Action::kToggleInspector, SDLK_i, false, false},
-    {Action::kZoomIn, SDLK_EQUALS, false, true},
-    {Action::kZoomIn, SDLK_PLUS, false, true},
-    {Action::kZoomIn, SDLK_KP_PLUS, false, true},
-    {Action::kZoomOut, SDLK_MINUS, false, true},
-    {Action::kZoomOut, SDLK_KP_MINUS, false, true},
-    {Action::kZoomReset, SDLK_0, false, false},
-    {Action::kZoomReset, SDLK_KP_0, false, false},
-};
-
 }  // namespace
 
 const std::vector<const char *> &menus() {
@@ -64,31 +29,90 @@ const std::vector<const char *> &menus() {
 }
 
 const std::vector<Shortcut> &shortcuts() {
+  constexpr Hold C = Hold::kCommand;
+  constexpr ShiftKey no = ShiftKey::kWithout, shift = ShiftKey::kWith, either = ShiftKey::kEither;
+  // action, menu, label, keys as shown, hold, Shift, keys, a text field's key, repeats
   static const std::vector<Shortcut> table = {
-      {Action::kSave, "File", "Save", BOXHOST_MOD "S"},
-      {Action::kSaveAs, "File", "Save As...", BOXHOST_MOD "Shift+S"},
-      {Action::kQuit, "File", "Quit", BOXHOST_MOD "Q"},
-      {Action::kUndo, "Edit", "Undo", BOXHOST_MOD "Z"},
-      {Action::kRedo, "Edit", "Redo", BOXHOST_MOD "Shift+Z"},
-      {Action::kCut, "Edit", "Cut", BOXHOST_MOD "X"},
-      {Action::kCopy, "Edit", "Copy", BOXHOST_MOD "C"},
-      {Action::kPaste, "Edit", "Paste", BOXHOST_MOD "V"},
-      {Action::kDuplicate, "Edit", "Duplicate", BOXHOST_MOD "D"},
-      {Action::kSelectAll, "Edit", "Select All", BOXHOST_MOD "A"},
-      {Action::kDelete, "Edit", "Delete", "Delete"},
-      {Action::kToggleEdit, "Edit", "Edit Mode", BOXHOST_MOD "E"},
-      {Action::kPlaceObject, "Put", "Object", BOXHOST_MOD "1"},
-      {Action::kPlaceMessage, "Put", "Message", BOXHOST_MOD "2"},
-      {Action::kPlaceNumber, "Put", "Number", BOXHOST_MOD "3"},
-      {Action::kPlaceFloat, "Put", "Float", BOXHOST_MOD "4"},
-      {Action::kPlaceComment, "Put", "Comment", BOXHOST_MOD "5"},
-      {Action::kZoomIn, "View", "Zoom In", BOXHOST_MOD "Plus"},
-      {Action::kZoomOut, "View", "Zoom Out", BOXHOST_MOD "Minus"},
-      {Action::kZoomReset, "View", "Actual Size", BOXHOST_MOD "0"},
-      {Action::kToggleConsole, "Window", "Console", BOXHOST_MOD "R"},
-      {Action::kClearConsole, "Window", "Clear Console", BOXHOST_MOD "Shift+L"},
-      {Action::kToggleInspector, "Window", "Inspector", BOXHOST_MOD "I"},
-      {Action::kShowShortcuts, "Help", "Keyboard Shortcuts", "F1"},
+      {Action::kSave, "File", "Save", BOXHOST_MOD "S", C, no, {SDLK_s}, false, false},
+      {Action::kSaveAs,
+       "File",
+       "Save As...",
+       BOXHOST_MOD "Shift+S",
+       C,
+       shift,
+       {SDLK_s},
+       false,
+       false},
+      {Action::kQuit, "File", "Quit", BOXHOST_MOD "Q", C, no, {SDLK_q}, false, false},
+      {Action::kUndo, "Edit", "Undo", BOXHOST_MOD "Z", C, no, {SDLK_z}, true, true},
+      {Action::kRedo, "Edit", "Redo", BOXHOST_MOD "Shift+Z", C, shift, {SDLK_z}, true, true},
+      {Action::kCut, "Edit", "Cut", BOXHOST_MOD "X", C, no, {SDLK_x}, true, false},
+      {Action::kCopy, "Edit", "Copy", BOXHOST_MOD "C", C, no, {SDLK_c}, true, false},
+      {Action::kPaste, "Edit", "Paste", BOXHOST_MOD "V", C, no, {SDLK_v}, true, false},
+      {Action::kDuplicate, "Edit", "Duplicate", BOXHOST_MOD "D", C, no, {SDLK_d}, false, false},
+      {Action::kSelectAll, "Edit", "Select All", BOXHOST_MOD "A", C, no, {SDLK_a}, true, false},
+      {Action::kDelete, "Edit", "Delete", "Delete", Hold::kTool, no, {SDLK_DELETE}, false, false},
+      {Action::kToggleEdit, "Edit", "Edit Mode", BOXHOST_MOD "E", C, no, {SDLK_e}, false, false},
+      {Action::kPlaceObject, "Put", "Object", BOXHOST_MOD "1", C, no, {SDLK_1}, false, false},
+      {Action::kPlaceMessage, "Put", "Message", BOXHOST_MOD "2", C, no, {SDLK_2}, false, false},
+      {Action::kPlaceNumber, "Put", "Number", BOXHOST_MOD "3", C, no, {SDLK_3}, false, false},
+      {Action::kPlaceFloat, "Put", "Float", BOXHOST_MOD "4", C, no, {SDLK_4}, false, false},
+      {Action::kPlaceComment, "Put", "Comment", BOXHOST_MOD "5", C, no, {SDLK_5}, false, false},
+      {Action::kZoomIn,
+       "View",
+       "Zoom In",
+       BOXHOST_MOD "Plus",
+       C,
+       either,
+       {SDLK_EQUALS, SDLK_PLUS, SDLK_KP_PLUS},
+       false,
+       true},
+      {Action::kZoomOut,
+       "View",
+       "Zoom Out",
+       BOXHOST_MOD "Minus",
+       C,
+       either,
+       {SDLK_MINUS, SDLK_KP_MINUS},
+       false,
+       true},
+      {Action::kZoomReset,
+       "View",
+       "Actual Size",
+       BOXHOST_MOD "0",
+       C,
+       no,
+       {SDLK_0, SDLK_KP_0},
+       false,
+       false},
+      {Action::kToggleConsole, "Window", "Console", BOXHOST_MOD "R", C, no, {SDLK_r}, false, false},
+      {Action::kClearConsole,
+       "Window",
+       "Clear Console",
+       BOXHOST_MOD "Shift+L",
+       C,
+       shift,
+       {SDLK_l},
+       false,
+       false},
+      {Action::kToggleInspector,
+       "Window",
+       "Inspector",
+       BOXHOST_MOD "I",
+       C,
+       no,
+       {SDLK_i},
+       false,
+       false},
+      {Action::kShowShortcuts,
+       "Help",
+       "Keyboard Shortcuts",
+       "F1",
+       Hold::kAlone,
+       no,
+       {SDLK_F1},
+       false,
+       false},
   };
   return table;
 }
@@ -103,14 +127,17 @@ bool is_chord(uint16_t mod) {
   return (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
 }
 
-std::optional<Action> shortcut_for(SDL_Keycode sym, uint16_t mod) {
-  if (sym == SDLK_F1 && !is_chord(mod)) return Action::kShowShortcuts;
-  if (!(mod & kCommandMod) || (mod & KMOD_ALT)) return std::nullopt;
+const Shortcut *shortcut_for(SDL_Keycode sym, uint16_t mod) {
+  const bool command = (mod & kCommandMod) && !(mod & KMOD_ALT);
   const bool shift = (mod & KMOD_SHIFT) != 0;
-  for (const Binding &b : kBindings) {
-    if (b.sym == sym && (b.any_shift || b.shift == shift)) return b.action;
+  for (const Shortcut &s : shortcuts()) {
+    if (s.hold == Hold::kTool ||
+        std::find(std::begin(s.syms), std::end(s.syms), sym) == std::end(s.syms))
+      continue;
+    if (s.hold == Hold::kAlone ? is_chord(mod) : !command) continue;
+    if (s.shift == ShiftKey::kEither || (s.shift == ShiftKey::kWith) == shift) return &s;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::string shortcuts_help() {

@@ -1,222 +1,28 @@
 // The interactive window: SDL2 makes the window and its software renderer, Dear ImGui
 // lays out the menu bar, the canvas and the console, and the event loop sleeps until
-// something happens (an event, a deferred task, a redraw request).
+// something happens (an event, a deferred task, a redraw request). The menus and the
+// window commands are in menus.cpp, the platform set-up in platform.cpp.
 //
-// Sections: set-up (video, fonts, style), the window (size and place, the frame, the
-// menus and dialogs), commands (shortcuts, save, zoom), events, the loop.
+// Sections: opening (size and place, title, mode), the frame and its panels, events,
+// the loop.
 #include "window/window.hpp"
 
 #include <SDL.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
-#include <imgui_freetype.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "canvas/canvas.hpp"
-#include "canvas/edit_tool.hpp"
 #include "canvas/imgui_internals.hpp"
-#include "script/completion.hpp"
-#include "script/history.hpp"
-#include "script/runner.hpp"
-#include "script/words.hpp"
-#include "window/console.hpp"
-#include "window/file_dialog.hpp"
-#include "window/inspector.hpp"
-#include "window/shortcuts.hpp"
-#include "window/x11_errors.hpp"
+#include "window/window_private.hpp"
 
 namespace boxhost {
 
 namespace {
-
-// ---- Set-up --------------------------------------------------------------------------
-
-constexpr float kUiFontSize = 14;  // window coordinates at scale 1
-constexpr float kMonoFontSize = 13;
-constexpr float kConsoleHeight = 190;  // the console panel's first height
-constexpr float kSplitter = 5;         // the bar between canvas and console
-constexpr float kMinCanvas = 60;
-constexpr float kMinConsole = 80;
-constexpr float kInspectorWidth = 360;  // the inspector's first width
-constexpr float kMinInspector = 220;
-constexpr int kMinWidth = 480, kMinHeight = 320;  // the smallest first window
-
-// The device scale asked for: the options', else $BOXHOST_WINDOW_SCALE, else 0 (the
-// display's own).
-double wanted_scale(const WindowOptions &opts) {
-  if (opts.scale > 0) return opts.scale;
-  const char *env = std::getenv("BOXHOST_WINDOW_SCALE");
-  if (!env || !*env) return 0;
-  char *end = nullptr;
-  const double s = std::strtod(env, &end);
-  return *end == 0 && s >= 0.25 && s <= 8 ? s : 0;
-}
-
-// SDL's video around the window's life. SDL falls back on drivers that show nothing
-// ("offscreen", "dummy") when there is no display; a window there would wait for a
-// user who cannot see it, so they count only when SDL_VIDEODRIVER asks for them.
-class SdlVideo {
- public:
-  SdlVideo() {
-    const char *asked = std::getenv("SDL_VIDEODRIVER");
-    const bool asked_for_one = asked && *asked;
-#ifdef __linux__
-    if (!asked_for_one && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-      error_ = "no display (DISPLAY is not set)";
-      return;
-    }
-#endif
-    tolerate_late_wakeups();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error_ = SDL_GetError();
-      return;
-    }
-    ok_ = true;
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (!asked_for_one && (driver == "offscreen" || driver == "dummy")) {
-      error_ = "no display (SDL found only its " + driver + " driver)";
-    }
-  }
-  ~SdlVideo() {
-    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  SdlVideo(const SdlVideo &) = delete;
-  SdlVideo &operator=(const SdlVideo &) = delete;
-  bool ok() const {
-    return error_.empty();
-  }
-  const std::string &error() const {
-    return error_;
-  }
-
- private:
-  bool ok_ = false;  // the subsystem is up and must be shut down
-  std::string error_;
-};
-
-// The file of the installed font that best matches FAMILY, or empty.
-std::string font_file(const char *family) {
-  std::string path;
-  FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(family));
-  if (!pattern) return path;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  if (FcPattern *match = FcFontMatch(nullptr, pattern, &result)) {
-    FcChar8 *file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-      path = reinterpret_cast<const char *>(file);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return path;
-}
-
-// The fonts of the window: the boxes' own family for the menus, its monospaced sibling
-// for the console. Glyphs are made by FreeType at device size, so that text is crisp at
-// any display scale.
-struct Fonts {
-  ImFont *ui = nullptr;
-  ImFont *mono = nullptr;
-  ImFont *bold = nullptr;  // headings
-};
-
-Fonts load_fonts(double device_scale, double display) {
-  ImGuiIO &io = ImGui::GetIO();
-  // Latin, general punctuation (the ellipsis, dashes), arrows, maths and shapes.
-  static const ImWchar ranges[] = {0x0020, 0x024F, 0x2000, 0x206F, 0x2190, 0x21FF,
-                                   0x2200, 0x22FF, 0x25A0, 0x25FF, 0};
-  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-  Fonts fonts;
-  const auto add = [&](const char *family, float size) -> ImFont * {
-    const std::string file = font_file(family);
-    if (file.empty()) return nullptr;
-    ImFontConfig config;
-    config.OversampleH = 1;
-    config.PixelSnapH = true;
-    return io.Fonts->AddFontFromFileTTF(file.c_str(), static_cast<float>(size * device_scale),
-                                        &config, ranges);
-  };
-  fonts.ui = add("DejaVu Sans", kUiFontSize);
-  fonts.mono = add("DejaVu Sans Mono", kMonoFontSize);
-  fonts.bold = add("DejaVu Sans:bold", kUiFontSize);
-  if (!fonts.ui) {
-    ImFontConfig config;
-    config.SizePixels = static_cast<float>(13 * device_scale);
-    fonts.ui = io.Fonts->AddFontDefault(&config);
-  }
-  if (!fonts.mono) fonts.mono = fonts.ui;
-  if (!fonts.bold) fonts.bold = fonts.ui;
-  // Glyphs are made for device pixels; layout is in window coordinates.
-  io.FontGlobalScale = static_cast<float>(1 / display);
-  return fonts;
-}
-
-// A light theme that sits with the patcher's own colours: soft grey chrome, white
-// fields, one blue accent, rounded controls.
-void set_style(float ui_scale) {
-  ImGui::StyleColorsLight();
-  ImGuiStyle &s = ImGui::GetStyle();
-  s.WindowRounding = 0;
-  s.ChildRounding = 0;
-  s.FrameRounding = 4;
-  s.PopupRounding = 5;
-  s.GrabRounding = 4;
-  s.ScrollbarRounding = 6;
-  s.ScrollbarSize = 13;
-  s.WindowBorderSize = 1;
-  s.ChildBorderSize = 1;
-  s.PopupBorderSize = 1;
-  s.FrameBorderSize = 1;
-  s.WindowPadding = ImVec2(10, 8);
-  s.FramePadding = ImVec2(7, 4);
-  s.ItemSpacing = ImVec2(8, 6);
-  s.WindowTitleAlign = ImVec2(0.5f, 0.5f);
-  // Thin lines as plain triangles: SDL's software renderer draws the textured kind a
-  // pixel too thick along half their length.
-  s.AntiAliasedLinesUseTex = false;
-  ImVec4 *c = s.Colors;
-  const ImVec4 accent(0.16f, 0.47f, 0.92f, 1);
-  c[ImGuiCol_Text] = ImVec4(0.13f, 0.14f, 0.16f, 1);
-  c[ImGuiCol_TextDisabled] = ImVec4(0.47f, 0.48f, 0.51f, 1);
-  c[ImGuiCol_WindowBg] = ImVec4(0.965f, 0.965f, 0.96f, 1);
-  c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
-  c[ImGuiCol_PopupBg] = ImVec4(0.99f, 0.99f, 0.99f, 1);
-  c[ImGuiCol_MenuBarBg] = ImVec4(0.925f, 0.925f, 0.92f, 1);
-  c[ImGuiCol_Border] = ImVec4(0.76f, 0.76f, 0.78f, 1);
-  c[ImGuiCol_FrameBg] = ImVec4(1, 1, 1, 1);
-  c[ImGuiCol_FrameBgHovered] = ImVec4(0.98f, 0.99f, 1, 1);
-  c[ImGuiCol_FrameBgActive] = ImVec4(1, 1, 1, 1);
-  c[ImGuiCol_TitleBg] = c[ImGuiCol_MenuBarBg];
-  c[ImGuiCol_TitleBgActive] = ImVec4(0.88f, 0.89f, 0.91f, 1);
-  c[ImGuiCol_Button] = ImVec4(0.90f, 0.90f, 0.91f, 1);
-  c[ImGuiCol_ButtonHovered] = ImVec4(0.84f, 0.88f, 0.96f, 1);
-  c[ImGuiCol_ButtonActive] = ImVec4(0.74f, 0.82f, 0.95f, 1);
-  c[ImGuiCol_Header] = ImVec4(0.84f, 0.88f, 0.96f, 1);
-  c[ImGuiCol_HeaderHovered] = ImVec4(0.80f, 0.86f, 0.97f, 1);
-  c[ImGuiCol_HeaderActive] = ImVec4(0.72f, 0.81f, 0.96f, 1);
-  c[ImGuiCol_CheckMark] = accent;
-  c[ImGuiCol_Separator] = c[ImGuiCol_Border];
-  c[ImGuiCol_SeparatorHovered] = accent;
-  c[ImGuiCol_SeparatorActive] = accent;
-  c[ImGuiCol_ScrollbarBg] = ImVec4(0, 0, 0, 0.03f);
-  c[ImGuiCol_ScrollbarGrab] = ImVec4(0.70f, 0.71f, 0.73f, 1);
-  c[ImGuiCol_ScrollbarGrabHovered] = ImVec4(0.58f, 0.59f, 0.62f, 1);
-  c[ImGuiCol_ScrollbarGrabActive] = ImVec4(0.48f, 0.49f, 0.52f, 1);
-  c[ImGuiCol_TextSelectedBg] = ImVec4(0.16f, 0.47f, 0.92f, 0.25f);
-  c[ImGuiCol_NavHighlight] = accent;
-  c[ImGuiCol_ModalWindowDimBg] = ImVec4(0.2f, 0.2f, 0.2f, 0.25f);
-  s.ScaleAllSizes(ui_scale);
-}
 
 // Installs a handler in the runner's tap and removes it again.
 class TapGuard {
@@ -232,101 +38,9 @@ class TapGuard {
   Runner &runner_;
 };
 
-// Whether a key with modifiers MOD types text. A chord types nothing; right Alt alone
-// (or with Ctrl, as Windows reports it) is AltGr, which types on many keyboards.
-bool types_text(uint16_t mod) {
-  const bool altgr = (mod & KMOD_RALT) != 0 || (mod & KMOD_MODE) != 0;
-  if (mod & (KMOD_LALT | KMOD_GUI)) return false;
-  if ((mod & KMOD_CTRL) && !altgr) return false;
-  return true;
-}
+}  // namespace
 
-// ---- The window -----------------------------------------------------------------------
-
-class Window {
- public:
-  Window(Runner &runner, const WindowOptions &opts, std::ostream &log)
-      : runner_(runner),
-        document_(runner.document()),
-        log_(log),
-        wanted_scale_(wanted_scale(opts)),
-        console_(history_, Console::Hooks{[this](const std::string &line) { run_typed(line); },
-                                          [this](const std::string &before) {
-                                            return complete_line(runner_, before);
-                                          }}) {}
-  ~Window() { destroy(); }
-  Window(const Window &) = delete;
-  Window &operator=(const Window &) = delete;
-
-  int run();
-
- private:
-  bool open();
-  void place(float ui_scale);
-  void destroy();
-
-  void frame();
-  void menu_bar();
-  void save_as_dialog();
-  void shortcuts_window();
-  void console_panel(ImVec2 size);
-  void inspector_panel(ImVec2 size);
-  void make_room_for_inspector();
-  void context_menu();
-  void update_title();
-
-  void perform(Action action);
-  bool enabled(Action action);
-  void set_edit_mode(bool on);
-  void follow_patcher();
-  void save();
-  void save_to(const std::string &path);
-  void run_typed(const std::string &line);
-  void note(const std::string &text, bool error = false);
-  void report(const std::string &message);
-
-  void route(const SDL_Event &e);
-  void to_canvas(const SDL_Event &e);
-
-  Runner &runner_;  // the console's interpreter
-  Document &document_;
-  std::ostream &log_;
-  double wanted_scale_;  // device pixels per patcher pixel asked for; 0 follows the display
-  double scale_ = 1;     // the one in force
-  double display_ = 1;   // device pixels per window coordinate
-  History history_;
-  Console console_;
-  std::unique_ptr<Canvas> canvas_;
-
-  SDL_Window *window_ = nullptr;
-  SDL_Renderer *renderer_ = nullptr;
-  ImGuiContext *imgui_ = nullptr;
-  bool sdl_backend_ = false, renderer_backend_ = false;
-  Fonts fonts_;
-  uint32_t wake_event_ = 0;
-
-  bool console_shown_ = true;
-  float console_height_ = kConsoleHeight;
-  bool inspector_shown_ = false;
-  float inspector_width_ = kInspectorWidth;
-  Inspector inspector_;
-  bool shortcuts_shown_ = false;
-  FileDialog save_as_;
-  // Edit mode: the canvas's tool is the edit tool, which works on the selection.
-  bool edit_mode_ = false;
-  EditTool *edit_tool_ = nullptr;  // the canvas's tool while in edit mode
-  Selection selection_;
-  host::Patcher *patcher_ = nullptr;  // the patcher the mode was chosen for
-  // The box whose menu the right button opened (empty: the canvas's own menu).
-  bool open_context_ = false;
-  std::string context_box_;
-  std::string title_;
-  int64_t console_lines_ = 0;
-  bool commands_ok_ = true;
-  int frames_ = 2;            // frames still to draw before the loop may sleep
-  uint16_t typing_mods_ = 0;  // the modifiers of the last key pressed
-  bool quit_ = false;
-};
+// ---- Opening ------------------------------------------------------------------------------
 
 bool Window::open() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -353,7 +67,7 @@ bool Window::open() {
   io.IniFilename = nullptr;               // the layout is the program's, not a file's
   io.ConfigInputTextCursorBlink = false;  // a blinking cursor would wake the loop
   set_style(ui_scale);
-  fonts_ = load_fonts(scale_, display_);
+  fonts_ = load_fonts(scale_, display_, kUiFontSize, kMonoFontSize);
   if (!ImGui_ImplSDL2_InitForSDLRenderer(window_)) return false;
   sdl_backend_ = true;
   if (!ImGui_ImplSDLRenderer_Init(renderer_)) return false;
@@ -591,60 +305,6 @@ void Window::console_panel(ImVec2 size) {
   ImGui::PopStyleVar(2);
 }
 
-void Window::menu_bar() {
-  if (!ImGui::BeginMenuBar()) return;
-  for (const char *menu : menus()) {
-    if (!ImGui::BeginMenu(menu)) continue;
-    for (const Shortcut &s : shortcuts()) {
-      if (std::string_view(s.menu) != menu) continue;
-      if (s.action == Action::kQuit || s.action == Action::kClearConsole ||
-          s.action == Action::kCut || s.action == Action::kToggleEdit)
-        ImGui::Separator();
-      bool checked = (s.action == Action::kToggleConsole && console_shown_) ||
-                     (s.action == Action::kToggleInspector && inspector_shown_) ||
-                     (s.action == Action::kToggleEdit && edit_mode_);
-      // Undo and Redo name the step they take back or do again.
-      std::string label = s.label;
-      const EditHistory &edits = document_.edits();
-      if (s.action == Action::kUndo && edits.can_undo()) label += " " + edits.undo_label();
-      if (s.action == Action::kRedo && edits.can_redo()) label += " " + edits.redo_label();
-      if (ImGui::MenuItem(label.c_str(), s.keys, checked, enabled(s.action))) perform(s.action);
-    }
-    if (std::string_view(menu) == "View") {
-      // The zoom levels, the current one ticked.
-      ImGui::Separator();
-      for (double level : Canvas::zoom_levels()) {
-        const std::string label = std::to_string(static_cast<int>(std::lround(level * 100))) + "%";
-        if (ImGui::MenuItem(label.c_str(), nullptr, std::abs(level - canvas_->zoom()) < 1e-6))
-          canvas_->set_zoom(level);
-      }
-    }
-    ImGui::EndMenu();
-  }
-  // The mode and the zoom at the right end of the bar.
-  const std::string zoom =
-      std::to_string(static_cast<int>(std::lround(canvas_->zoom() * 100))) + "%";
-  const char *mode = edit_mode_ ? "Edit" : "Run";
-  const ImGuiStyle &style = ImGui::GetStyle();
-  const float w = ImGui::CalcTextSize(zoom.c_str()).x + ImGui::CalcTextSize(mode).x +
-                  2 * style.FramePadding.x + 3 * style.ItemSpacing.x;
-  ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - w);
-  const ImVec4 accent = style.Colors[ImGuiCol_CheckMark];
-  ImGui::PushStyleColor(ImGuiCol_Text, edit_mode_ ? accent : style.Colors[ImGuiCol_TextDisabled]);
-  if (ImGui::Selectable(mode, false, 0, ImGui::CalcTextSize(mode))) perform(Action::kToggleEdit);
-  ImGui::PopStyleColor();
-  if (ImGui::IsItemHovered())
-    ImGui::SetTooltip("%s mode: %s switches", mode, shortcut(Action::kToggleEdit).keys);
-  ImGui::SameLine();
-  ImGui::TextDisabled("%s", zoom.c_str());
-  ImGui::EndMenuBar();
-}
-
-void Window::save_as_dialog() {
-  std::string path;
-  if (save_as_.draw(path)) save_to(path);
-}
-
 void Window::inspector_panel(ImVec2 size) {
   const float ui_scale = static_cast<float>(scale_ / display_);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10 * ui_scale, 8 * ui_scale));
@@ -660,229 +320,6 @@ void Window::inspector_panel(ImVec2 size) {
   ImGui::EndChild();
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(3);
-}
-
-// The right button's menu: a box's Properties (the inspector on it) and the edits that
-// apply to it, or on empty canvas what applies to the patcher.
-void Window::context_menu() {
-  if (open_context_) {
-    ImGui::OpenPopup("box menu");
-    open_context_ = false;
-    // The box clicked joins the selection, as a click on it would.
-    if (!context_box_.empty() && !selection_.has(context_box_)) {
-      selection_.clear();
-      selection_.boxes.push_back(context_box_);
-    }
-    canvas_->invalidate();
-  }
-  if (!ImGui::BeginPopup("box menu")) return;
-  const bool box = !context_box_.empty() && document_.patcher().find(context_box_);
-  if (ImGui::MenuItem("Properties", shortcut(Action::kToggleInspector).keys, false, box)) {
-    if (!inspector_shown_) make_room_for_inspector();
-    inspector_shown_ = true;
-  }
-  ImGui::Separator();
-  for (Action a : {Action::kCut, Action::kCopy, Action::kPaste, Action::kDuplicate, Action::kDelete,
-                   Action::kSelectAll}) {
-    const Shortcut &s = shortcut(a);
-    if (ImGui::MenuItem(s.label, s.keys, false, enabled(a))) perform(a);
-  }
-  ImGui::EndPopup();
-}
-
-void Window::shortcuts_window() {
-  if (!shortcuts_shown_) return;
-  const ImGuiViewport *viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  if (ImGui::Begin("Keyboard Shortcuts", &shortcuts_shown_,
-                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
-                       ImGuiWindowFlags_NoSavedSettings)) {
-    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_PadOuterX)) {
-      const auto row = [](const char *keys, const std::string &what) {
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        ImGui::TextDisabled("%s", keys);
-        ImGui::TableNextColumn();
-        ImGui::TextUnformatted(what.c_str());
-      };
-      for (const Shortcut &s : shortcuts()) row(s.keys, std::string(s.menu) + " > " + s.label);
-      row("Wheel", "Scroll (Shift: sideways)");
-      row("Ctrl+Wheel", "Zoom about the pointer");
-      row("Arrow keys", "Scroll, while no box has the keyboard");
-      row("Drag", "Edit mode: move boxes; from empty canvas, select with a rubber band");
-      row("Shift+Click", "Edit mode: add a box to the selection or take it out");
-      row("Outlet to inlet", "Edit mode: drag to connect; click a cord to select it");
-      row("Right edge", "Edit mode: drag to resize a box");
-      row("Double-click", "Edit mode: type a message, a comment or an object box anew");
-      row("Arrow keys", "Edit mode: move the selection (Shift: 10 pixels)");
-      row("Delete, Backspace", "Edit mode: delete the selected boxes or cord");
-      row("Ctrl+Click", "Edit mode: use a box as in run mode");
-      row("Right-click", "A box's menu: Properties, Cut, Copy, Delete");
-      row("Tab", "Complete a command, box id or attribute in the console");
-      row("Up, Down", "Earlier commands in the console");
-      ImGui::EndTable();
-    }
-  }
-  ImGui::End();
-}
-
-// ---- Commands ---------------------------------------------------------------------------
-
-// Whether a command can do anything now (menus grey out the others).
-bool Window::enabled(Action action) {
-  const bool editing = edit_tool_ != nullptr;
-  const bool selected = !selection_.in(document_.patcher()).empty();
-  switch (action) {
-    case Action::kUndo:
-      return document_.edits().can_undo();
-    case Action::kRedo:
-      return document_.edits().can_redo();
-    case Action::kCut:
-    case Action::kCopy:
-    case Action::kDuplicate:
-      return editing && selected;
-    case Action::kDelete:
-      return editing && (selected || selection_.cord);
-    case Action::kPaste:
-      return editing && SDL_HasClipboardText();
-    case Action::kSelectAll:
-      return editing;
-    default:
-      return true;
-  }
-}
-
-void Window::perform(Action action) {
-  frames_ = std::max(frames_, 2);
-  canvas_->invalidate();
-  // What is typed into a box is done before anything else happens.
-  if (edit_tool_ && action != Action::kPaste) edit_tool_->end_typing(*canvas_);
-  switch (action) {
-    case Action::kSave:
-      save();
-      return;
-    case Action::kSaveAs:
-      save_as_.open(document_.path());
-      return;
-    case Action::kQuit:
-      quit_ = true;
-      return;
-    case Action::kUndo:
-    case Action::kRedo: {
-      const bool forward = action == Action::kRedo;
-      if (!(forward ? document_.edits().can_redo() : document_.edits().can_undo())) return;
-      std::vector<std::string> ids;
-      std::string error;
-      if (!document_.undo(forward, ids, error)) report(error);
-      // What the step touched is selected, so that one sees what changed.
-      if (edit_tool_) {
-        selection_.clear();
-        selection_.boxes = ids;
-      }
-      return;
-    }
-    case Action::kToggleEdit:
-      set_edit_mode(!edit_mode_);
-      return;
-    case Action::kPlaceObject:
-    case Action::kPlaceMessage:
-    case Action::kPlaceNumber:
-    case Action::kPlaceFloat:
-    case Action::kPlaceComment: {
-      // Placing a box goes into edit mode, as in Pure Data, and what is typed next goes
-      // into the box, not into the console's command line.
-      set_edit_mode(true);
-      imgui::clear_active_item();
-      const Placed what = action == Action::kPlaceObject    ? Placed::kObject
-                          : action == Action::kPlaceMessage ? Placed::kMessage
-                          : action == Action::kPlaceNumber  ? Placed::kNumber
-                          : action == Action::kPlaceFloat   ? Placed::kFloat
-                                                            : Placed::kComment;
-      edit_tool_->place(*canvas_, what);
-      return;
-    }
-    case Action::kCut:
-    case Action::kCopy:
-    case Action::kPaste:
-    case Action::kDuplicate:
-    case Action::kSelectAll:
-    case Action::kDelete:
-      if (!edit_tool_) return;
-      if (action == Action::kCut) edit_tool_->cut(*canvas_);
-      if (action == Action::kCopy) edit_tool_->copy(*canvas_);
-      if (action == Action::kPaste) edit_tool_->paste(*canvas_);
-      if (action == Action::kDuplicate) edit_tool_->duplicate(*canvas_);
-      if (action == Action::kSelectAll) edit_tool_->select_all(*canvas_);
-      if (action == Action::kDelete) edit_tool_->delete_selection(*canvas_);
-      return;
-    case Action::kToggleConsole:
-      console_shown_ = !console_shown_;
-      if (console_shown_) console_.focus_input();
-      return;
-    case Action::kClearConsole:
-      console_.clear();
-      return;
-    case Action::kToggleInspector:
-      inspector_shown_ = !inspector_shown_;
-      if (inspector_shown_) make_room_for_inspector();
-      return;
-    case Action::kZoomIn:
-      canvas_->zoom_step(1);
-      return;
-    case Action::kZoomOut:
-      canvas_->zoom_step(-1);
-      return;
-    case Action::kZoomReset:
-      canvas_->set_zoom(1);
-      return;
-    case Action::kShowShortcuts:
-      shortcuts_shown_ = !shortcuts_shown_;
-      return;
-  }
-}
-
-// A failed edit or save: on standard error and in the console.
-void Window::report(const std::string &message) {
-  log_ << "boxhost: window: " << message << std::endl;
-  note("boxhost: window: " + message, true);
-}
-
-void Window::note(const std::string &text, bool error) {
-  console_.add(error ? Console::Kind::kError : Console::Kind::kNote, text);
-}
-
-// Saves to the file last opened or saved; with none yet, asks for one.
-void Window::save() {
-  if (document_.path().empty()) {
-    save_as_.open("");
-    return;
-  }
-  save_to(document_.path());
-}
-
-void Window::save_to(const std::string &path) {
-  std::string error;
-  if (document_.save(path, error)) {
-    log_ << "saved " << path << std::endl;
-    note("saved " + path);
-  } else {
-    report(error);
-  }
-  update_title();
-}
-
-// A line typed into the console: echoed on standard output, then run; quit and exit
-// close the window.
-void Window::run_typed(const std::string &line) {
-  runner_.print("boxhost> " + line, Runner::Channel::kEcho);
-  if (is_quit(line)) {  // as at the terminal's prompt
-    quit_ = true;
-    return;
-  }
-  runner_.set_location("<console>", ++console_lines_);
-  commands_ok_ = runner_.run_line(line) && commands_ok_;
-  canvas_->invalidate();
-  update_title();
 }
 
 // ---- Events -------------------------------------------------------------------------------
@@ -916,16 +353,11 @@ void Window::route(const SDL_Event &e) {
     case SDL_KEYDOWN:
       typing_mods_ = e.key.keysym.mod;
       ImGui_ImplSDL2_ProcessEvent(&e);
-      if (auto action = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
+      if (const Shortcut *s = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
         // In a text field of the console, the inspector or a dialog, the clipboard's and
         // undo's keys are the field's.
-        const bool text_keys = *action == Action::kCut || *action == Action::kCopy ||
-                               *action == Action::kPaste || *action == Action::kSelectAll ||
-                               *action == Action::kUndo || *action == Action::kRedo;
-        if (text_keys && io.WantTextInput) return;
-        const bool repeats = *action == Action::kZoomIn || *action == Action::kZoomOut ||
-                             *action == Action::kUndo || *action == Action::kRedo;
-        if (!e.key.repeat || repeats) perform(*action);
+        if (s->text_key && io.WantTextInput) return;
+        if (!e.key.repeat || s->repeats) perform(s->action);
         return;
       }
       if (!io.WantCaptureKeyboard && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
@@ -956,10 +388,14 @@ void Window::to_canvas(const SDL_Event &e) {
 
 // Whether ImGui must see a frame before the next event: it reads keys and buttons as
 // they stand at each frame, so a press and its release in one frame would be lost.
+namespace {
+
 bool is_edge(const SDL_Event &e) {
   return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
          e.type == SDL_MOUSEBUTTONUP || e.type == SDL_TEXTINPUT;
 }
+
+}  // namespace
 
 int Window::run() {
   SdlVideo video;
@@ -1020,8 +456,6 @@ int Window::run() {
   destroy();
   return commands_ok_ ? 0 : 1;
 }
-
-}  // namespace
 
 int run_window(Runner &runner, const WindowOptions &opts, std::ostream &log) {
   Window window(runner, opts, log);

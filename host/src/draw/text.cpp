@@ -269,18 +269,39 @@ PangoLayout *pango_layout_of(h_textlayout *l) {
   return l->layout;
 }
 
-// Lays out TEXT in DESC inside the rectangle; the shared work of jtextlayout_set and
-// the host's own text drawing. PLAIN_OK false keeps the text in the Pango layout (the
-// editor asks it for its cursor).
-// PROBE false: the caller knows that a one-line text asking for an ellipsis does not
-// fit, so it is not first laid out without one.
-void configure(h_textlayout *l, const char *text, const PangoFontDescription *desc, double x,
-               double y, double w, double h, int64_t justification, int64_t flags,
-               bool plain_ok = true, bool plain_ellipsis = false) {
-  w = size_or_zero(w);
-  h = size_or_zero(h);
-  const bool one_line = (flags & JTEXT_NOWRAP) != 0;
-  bool ellipsis = (flags & JTEXT_USEELLIPSIS) != 0;
+// How configure lays a text out: in a rectangle, with the justification and flags of
+// jtextlayout_set, and how the host's own drawing may shorten the work.
+struct LayoutRequest {
+  h_rect rect{};
+  int64_t justification = JTEXT_LEFT;
+  int64_t flags = 0;
+  // False keeps the text in the Pango layout (the editor asks it for its cursor).
+  bool plain_ok = true;
+  // A one-line text that must end in an ellipsis may be cut by hand rather than by Pango
+  // (a text field's one-line text, whose glyphs are shaped directly).
+  bool plain_ellipsis = false;
+};
+
+// How many whole characters of L fit from its start before the right edge RIGHT: the
+// first one whose right edge passes it ends the count.
+int64_t whole_chars_before(h_textlayout *l, double right) {
+  int64_t n = 0;
+  for (size_t i = 0; i < l->starts.size(); ++i, ++n) {
+    const h_rect b = char_box(l, i);
+    if (b.x + b.width > right + kEdgeSlack) break;
+  }
+  return n;
+}
+
+// Lays out TEXT in DESC as REQ asks; the shared work of jtextlayout_set and the host's
+// own text drawing.
+void configure(h_textlayout *l, const char *text, const PangoFontDescription *desc,
+               const LayoutRequest &req) {
+  const double x = req.rect.x, y = req.rect.y;
+  const double w = size_or_zero(req.rect.width), h = size_or_zero(req.rect.height);
+  const int64_t justification = req.justification;
+  const bool one_line = (req.flags & JTEXT_NOWRAP) != 0;
+  bool ellipsis = (req.flags & JTEXT_USEELLIPSIS) != 0;
   const Align ha = horizontal(justification);
 
   l->text = valid_utf8(text);
@@ -289,12 +310,14 @@ void configure(h_textlayout *l, const char *text, const PangoFontDescription *de
   l->ellipsized = false;
   drop_plain(l);
 
+  // False once it is known that a one-line text asking for an ellipsis does not fit, so
+  // that it is not first laid out without one.
   bool probe = true;
   PangoRectangle line;
-  if (plain_ok && one_line && shape_plain(l, desc, &line)) {
+  if (req.plain_ok && one_line && shape_plain(l, desc, &line)) {
     const double lw = from_pango(line.width), lh = from_pango(line.height);
     const bool overflows = lw > w + kEdgeSlack;
-    if (!(ellipsis && overflows) || (plain_ellipsis && ellipsize_plain(l, w))) {
+    if (!(ellipsis && overflows) || (req.plain_ellipsis && ellipsize_plain(l, w))) {
       // A line wider than the rectangle starts at its left edge, as below.
       l->ox = overflows ? x : place(ha, x, w, lw);
       l->oy = place(vertical(justification), y, h, lh);  // a layout's line starts at 0
@@ -304,15 +327,7 @@ void configure(h_textlayout *l, const char *text, const PangoFontDescription *de
         l->placed = true;
         return;
       }
-      l->shown = static_cast<int64_t>(l->starts.size());
-      if (overflows) {
-        int64_t n = 0;
-        for (size_t i = 0; i < l->starts.size(); ++i, ++n) {
-          const h_rect b = char_box(l, i);
-          if (b.x + b.width > x + w + kEdgeSlack) break;
-        }
-        l->shown = n;
-      }
+      l->shown = overflows ? whole_chars_before(l, x + w) : static_cast<int64_t>(l->starts.size());
       l->placed = true;
       return;
     }
@@ -366,13 +381,7 @@ void configure(h_textlayout *l, const char *text, const PangoFontDescription *de
     const int64_t shown = total - hidden_chars(pl);
     l->shown = shown > 0 ? shown : 0;
   } else if (one_line && !ellipsis && overflows) {
-    // Whole characters only: stop at the first one whose right edge leaves the width.
-    int64_t n = 0;
-    for (size_t i = 0; i < l->starts.size(); ++i, ++n) {
-      const h_rect b = char_box(l, i);
-      if (b.x + b.width > x + w + kEdgeSlack) break;
-    }
-    l->shown = n;
+    l->shown = whole_chars_before(l, x + w);  // whole characters only
   } else {
     l->shown = total;
   }
@@ -453,7 +462,7 @@ void jtextlayout_set(h_textlayout *l, const char *text, h_font *font, double x, 
                                      host::render::kDefaultFontSize);
     desc = fallback;
   }
-  configure(l, text, desc, x, y, w, h, justification, flags);
+  configure(l, text, desc, LayoutRequest{h_rect{x, y, w, h}, justification, flags});
   if (fallback != nullptr) pango_font_description_free(fallback);
 }
 
@@ -506,8 +515,7 @@ void draw_field_text(h_graphics *g, const std::string &text, const char *family,
   if (desc == nullptr) return;
   ScopedLayout s(opaque);
   const int64_t flags = JTEXT_NOWRAP | (ellipsis ? JTEXT_USEELLIPSIS : 0);
-  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT, flags,
-            true, true);
+  configure(&s.l, text.c_str(), desc, LayoutRequest{rect, JTEXT_LEFT, flags, true, true});
   pango_font_description_free(desc);
   s.l.color = color;
   draw_at(&s.l, g->cr, s.l.ox);
@@ -520,8 +528,7 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, con
   PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
   if (desc == nullptr) return;
   ScopedLayout s(opaque);
-  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height, JTEXT_LEFT,
-            JTEXT_NOWRAP, false);
+  configure(&s.l, text.c_str(), desc, LayoutRequest{rect, JTEXT_LEFT, JTEXT_NOWRAP, false});
   pango_font_description_free(desc);
   s.l.color = color;
 
@@ -562,7 +569,8 @@ double wrapped_text_height(const std::string &text, const char *family, double s
   PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
   if (desc == nullptr) return 0;
   ScopedLayout s(false);
-  configure(&s.l, text.c_str(), desc, 0, 0, width, 0, JTEXT_LEFT | JTEXT_TOP, 0);
+  configure(&s.l, text.c_str(), desc,
+            LayoutRequest{h_rect{0, 0, width, 0}, JTEXT_LEFT | JTEXT_TOP});
   pango_font_description_free(desc);
   PangoRectangle logical;
   pango_layout_get_extents(s.l.layout, nullptr, &logical);
@@ -574,7 +582,7 @@ double text_width(const std::string &text, const char *family, double size, int6
   PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
   if (desc == nullptr) return 0;
   ScopedLayout s(false);
-  configure(&s.l, text.c_str(), desc, 0, 0, 0, 0, JTEXT_LEFT, JTEXT_NOWRAP, false);
+  configure(&s.l, text.c_str(), desc, LayoutRequest{h_rect{}, JTEXT_LEFT, JTEXT_NOWRAP, false});
   pango_font_description_free(desc);
   PangoRectangle logical;
   pango_layout_get_extents(s.l.layout, nullptr, &logical);
@@ -587,8 +595,7 @@ void draw_wrapped_text(h_graphics *g, const std::string &text, const char *famil
   PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
   if (desc == nullptr) return;
   ScopedLayout s(false);
-  configure(&s.l, text.c_str(), desc, rect.x, rect.y, rect.width, rect.height,
-            JTEXT_LEFT | JTEXT_TOP, 0);
+  configure(&s.l, text.c_str(), desc, LayoutRequest{rect, JTEXT_LEFT | JTEXT_TOP});
   pango_font_description_free(desc);
   s.l.color = color;
   draw_at(&s.l, g->cr, s.l.ox);

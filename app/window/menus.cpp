@@ -1,0 +1,292 @@
+// The window's menus and popups (the menu bar, a box's right-click menu, the Save As
+// dialog, the Help window) and the window commands they and the shortcuts run.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "canvas/imgui_internals.hpp"
+#include "script/words.hpp"
+#include "window/window_private.hpp"
+
+namespace boxhost {
+
+// ---- Menus and popups ---------------------------------------------------------------------
+
+void Window::menu_bar() {
+  if (!ImGui::BeginMenuBar()) return;
+  for (const char *menu : menus()) {
+    if (!ImGui::BeginMenu(menu)) continue;
+    for (const Shortcut &s : shortcuts()) {
+      if (std::string_view(s.menu) != menu) continue;
+      if (s.action == Action::kQuit || s.action == Action::kClearConsole ||
+          s.action == Action::kCut || s.action == Action::kToggleEdit)
+        ImGui::Separator();
+      bool checked = (s.action == Action::kToggleConsole && console_shown_) ||
+                     (s.action == Action::kToggleInspector && inspector_shown_) ||
+                     (s.action == Action::kToggleEdit && edit_mode_);
+      // Undo and Redo name the step they take back or do again.
+      std::string label = s.label;
+      const EditHistory &edits = document_.edits();
+      if (s.action == Action::kUndo && edits.can_undo()) label += " " + edits.undo_label();
+      if (s.action == Action::kRedo && edits.can_redo()) label += " " + edits.redo_label();
+      if (ImGui::MenuItem(label.c_str(), s.keys, checked, enabled(s.action))) perform(s.action);
+    }
+    if (std::string_view(menu) == "View") {
+      // The zoom levels, the current one ticked.
+      ImGui::Separator();
+      for (double level : Canvas::zoom_levels()) {
+        const std::string label = std::to_string(static_cast<int>(std::lround(level * 100))) + "%";
+        if (ImGui::MenuItem(label.c_str(), nullptr, std::abs(level - canvas_->zoom()) < 1e-6))
+          canvas_->set_zoom(level);
+      }
+    }
+    ImGui::EndMenu();
+  }
+  // The mode and the zoom at the right end of the bar.
+  const std::string zoom =
+      std::to_string(static_cast<int>(std::lround(canvas_->zoom() * 100))) + "%";
+  const char *mode = edit_mode_ ? "Edit" : "Run";
+  const ImGuiStyle &style = ImGui::GetStyle();
+  const float w = ImGui::CalcTextSize(zoom.c_str()).x + ImGui::CalcTextSize(mode).x +
+                  2 * style.FramePadding.x + 3 * style.ItemSpacing.x;
+  ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - w);
+  const ImVec4 accent = style.Colors[ImGuiCol_CheckMark];
+  ImGui::PushStyleColor(ImGuiCol_Text, edit_mode_ ? accent : style.Colors[ImGuiCol_TextDisabled]);
+  if (ImGui::Selectable(mode, false, 0, ImGui::CalcTextSize(mode))) perform(Action::kToggleEdit);
+  ImGui::PopStyleColor();
+  if (ImGui::IsItemHovered())
+    ImGui::SetTooltip("%s mode: %s switches", mode, shortcut(Action::kToggleEdit).keys);
+  ImGui::SameLine();
+  ImGui::TextDisabled("%s", zoom.c_str());
+  ImGui::EndMenuBar();
+}
+
+void Window::save_as_dialog() {
+  std::string path;
+  if (save_as_.draw(path)) save_to(path);
+}
+
+// The right button's menu: a box's Properties (the inspector on it) and the edits that
+// apply to it, or on empty canvas what applies to the patcher.
+void Window::context_menu() {
+  if (open_context_) {
+    ImGui::OpenPopup("box menu");
+    open_context_ = false;
+    // The box clicked joins the selection, as a click on it would.
+    if (!context_box_.empty() && !selection_.has(context_box_)) {
+      selection_.clear();
+      selection_.boxes.push_back(context_box_);
+    }
+    canvas_->invalidate();
+  }
+  if (!ImGui::BeginPopup("box menu")) return;
+  const bool box = !context_box_.empty() && document_.patcher().find(context_box_);
+  if (ImGui::MenuItem("Properties", shortcut(Action::kToggleInspector).keys, false, box)) {
+    if (!inspector_shown_) make_room_for_inspector();
+    inspector_shown_ = true;
+  }
+  ImGui::Separator();
+  for (Action a : {Action::kCut, Action::kCopy, Action::kPaste, Action::kDuplicate, Action::kDelete,
+                   Action::kSelectAll}) {
+    const Shortcut &s = shortcut(a);
+    if (ImGui::MenuItem(s.label, s.keys, false, enabled(a))) perform(a);
+  }
+  ImGui::EndPopup();
+}
+
+void Window::shortcuts_window() {
+  if (!shortcuts_shown_) return;
+  const ImGuiViewport *viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  if (ImGui::Begin("Keyboard Shortcuts", &shortcuts_shown_,
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_NoSavedSettings)) {
+    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_PadOuterX)) {
+      const auto row = [](const char *keys, const std::string &what) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::TextDisabled("%s", keys);
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(what.c_str());
+      };
+      for (const Shortcut &s : shortcuts()) row(s.keys, std::string(s.menu) + " > " + s.label);
+      row("Wheel", "Scroll (Shift: sideways)");
+      row("Ctrl+Wheel", "Zoom about the pointer");
+      row("Arrow keys", "Scroll, while no box has the keyboard");
+      row("Drag", "Edit mode: move boxes; from empty canvas, select with a rubber band");
+      row("Shift+Click", "Edit mode: add a box to the selection or take it out");
+      row("Outlet to inlet", "Edit mode: drag to connect; click a cord to select it");
+      row("Right edge", "Edit mode: drag to resize a box");
+      row("Double-click", "Edit mode: type a message, a comment or an object box anew");
+      row("Arrow keys", "Edit mode: move the selection (Shift: 10 pixels)");
+      row("Delete, Backspace", "Edit mode: delete the selected boxes or cord");
+      row("Ctrl+Click", "Edit mode: use a box as in run mode");
+      row("Right-click", "A box's menu: Properties, Cut, Copy, Delete");
+      row("Tab", "Complete a command, box id or attribute in the console");
+      row("Up, Down", "Earlier commands in the console");
+      ImGui::EndTable();
+    }
+  }
+  ImGui::End();
+}
+
+// ---- Commands ---------------------------------------------------------------------------
+
+// Whether a command can do anything now (menus grey out the others).
+bool Window::enabled(Action action) {
+  const bool editing = edit_tool_ != nullptr;
+  const bool selected = !selection_.in(document_.patcher()).empty();
+  switch (action) {
+    case Action::kUndo:
+      return document_.edits().can_undo();
+    case Action::kRedo:
+      return document_.edits().can_redo();
+    case Action::kCut:
+    case Action::kCopy:
+    case Action::kDuplicate:
+      return editing && selected;
+    case Action::kDelete:
+      return editing && (selected || selection_.cord);
+    case Action::kPaste:
+      return editing && SDL_HasClipboardText();
+    case Action::kSelectAll:
+      return editing;
+    default:
+      return true;
+  }
+}
+
+void Window::perform(Action action) {
+  frames_ = std::max(frames_, 2);
+  canvas_->invalidate();
+  // What is typed into a box is done before anything else happens.
+  if (edit_tool_ && action != Action::kPaste) edit_tool_->end_typing(*canvas_);
+  switch (action) {
+    case Action::kSave:
+      save();
+      return;
+    case Action::kSaveAs:
+      save_as_.open(document_.path());
+      return;
+    case Action::kQuit:
+      quit_ = true;
+      return;
+    case Action::kUndo:
+    case Action::kRedo: {
+      const bool forward = action == Action::kRedo;
+      if (!(forward ? document_.edits().can_redo() : document_.edits().can_undo())) return;
+      std::vector<std::string> ids;
+      std::string error;
+      if (!document_.undo(forward, ids, error)) report(error);
+      // What the step touched is selected, so that one sees what changed.
+      if (edit_tool_) {
+        selection_.clear();
+        selection_.boxes = ids;
+      }
+      return;
+    }
+    case Action::kToggleEdit:
+      set_edit_mode(!edit_mode_);
+      return;
+    case Action::kPlaceObject:
+    case Action::kPlaceMessage:
+    case Action::kPlaceNumber:
+    case Action::kPlaceFloat:
+    case Action::kPlaceComment: {
+      // Placing a box goes into edit mode, as in Pure Data, and what is typed next goes
+      // into the box, not into the console's command line.
+      set_edit_mode(true);
+      imgui::clear_active_item();
+      const Placed what = action == Action::kPlaceObject    ? Placed::kObject
+                          : action == Action::kPlaceMessage ? Placed::kMessage
+                          : action == Action::kPlaceNumber  ? Placed::kNumber
+                          : action == Action::kPlaceFloat   ? Placed::kFloat
+                                                            : Placed::kComment;
+      edit_tool_->place(*canvas_, what);
+      return;
+    }
+    case Action::kCut:
+    case Action::kCopy:
+    case Action::kPaste:
+    case Action::kDuplicate:
+    case Action::kSelectAll:
+    case Action::kDelete:
+      if (!edit_tool_) return;
+      if (action == Action::kCut) edit_tool_->cut(*canvas_);
+      if (action == Action::kCopy) edit_tool_->copy(*canvas_);
+      if (action == Action::kPaste) edit_tool_->paste(*canvas_);
+      if (action == Action::kDuplicate) edit_tool_->duplicate(*canvas_);
+      if (action == Action::kSelectAll) edit_tool_->select_all(*canvas_);
+      if (action == Action::kDelete) edit_tool_->delete_selection(*canvas_);
+      return;
+    case Action::kToggleConsole:
+      console_shown_ = !console_shown_;
+      if (console_shown_) console_.focus_input();
+      return;
+    case Action::kClearConsole:
+      console_.clear();
+      return;
+    case Action::kToggleInspector:
+      inspector_shown_ = !inspector_shown_;
+      if (inspector_shown_) make_room_for_inspector();
+      return;
+    case Action::kZoomIn:
+      canvas_->zoom_step(1);
+      return;
+    case Action::kZoomOut:
+      canvas_->zoom_step(-1);
+      return;
+    case Action::kZoomReset:
+      canvas_->set_zoom(1);
+      return;
+    case Action::kShowShortcuts:
+      shortcuts_shown_ = !shortcuts_shown_;
+      return;
+  }
+}
+
+// A failed edit or save: on standard error and in the console.
+void Window::report(const std::string &message) {
+  log_ << "boxhost: window: " << message << std::endl;
+  note("boxhost: window: " + message, true);
+}
+
+void Window::note(const std::string &text, bool error) {
+  console_.add(error ? Console::Kind::kError : Console::Kind::kNote, text);
+}
+
+// Saves to the file last opened or saved; with none yet, asks for one.
+void Window::save() {
+  if (document_.path().empty()) {
+    save_as_.open("");
+    return;
+  }
+  save_to(document_.path());
+}
+
+void Window::save_to(const std::string &path) {
+  std::string error;
+  if (document_.save(path, error)) {
+    log_ << "saved " << path << std::endl;
+    note("saved " + path);
+  } else {
+    report(error);
+  }
+  update_title();
+}
+
+// A line typed into the console: echoed on standard output, then run; quit and exit
+// close the window.
+void Window::run_typed(const std::string &line) {
+  runner_.print("boxhost> " + line, Runner::Channel::kEcho);
+  if (is_quit(line)) {  // as at the terminal's prompt
+    quit_ = true;
+    return;
+  }
+  runner_.set_location("<console>", ++console_lines_);
+  commands_ok_ = runner_.run_line(line) && commands_ok_;
+  canvas_->invalidate();
+  update_title();
+}
+
+}  // namespace boxhost
