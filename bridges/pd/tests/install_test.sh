@@ -76,7 +76,8 @@ for float in 32 64; do
 done
 run_patches "$tmp/deken32/number"
 ls "$tmp/deken64/number"/number.linux-*-64.so > /dev/null 2>&1 || fail "no 64-bit external"
-! ls "$tmp/deken64/number"/*.pd_linux > /dev/null 2>&1 || fail "a 32-bit external in the 64-bit package"
+! ls "$tmp/deken64/number"/*.pd_linux > /dev/null 2>&1 ||
+  fail "a 32-bit external in the 64-bit package"
 
 if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null; then
   cpack --config "$build/CPackConfig-pd-number.cmake" -B "$tmp/package" > "$tmp/cpack.log" 2>&1 ||
