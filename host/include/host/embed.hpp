@@ -160,6 +160,45 @@ HOST_API std::vector<AttrInfo> class_attributes(h_class *c);
 /// The meta-attribute META of ATTR, or null.
 HOST_API const std::vector<h_atom> *attr_meta(h_attr *attr, h_symbol *meta);
 
+// ---- Attribute sheets -------------------------------------------------------------
+
+/// One attribute of a class's attribute sheet: what it is called and how it is edited.
+struct SheetRow {
+  /// How the attribute is edited.
+  enum class Editor {
+    kMenu,      ///< "enumvals": a choice among CHOICES, the value the index
+    kCheckbox,  ///< style "onoff": 0 or 1
+    kColour,    ///< style "rgba": red, green, blue, alpha, each 0 to 1
+    kNumbers,   ///< a char, long or float64 (COUNT of them): number fields
+    kText,      ///< anything else: atoms as text
+  };
+  AttrInfo info;                     ///< the attribute
+  std::string label;                 ///< its "label", or its name without one
+  Editor editor = Editor::kText;     ///< how it is edited
+  std::vector<std::string> choices;  ///< kMenu: the enumeration's labels, by index
+  bool whole = false;                ///< kNumbers: whole numbers (char, long)
+  size_t count = 1;                  ///< kNumbers: how many numbers the value holds
+  /// kText: the symbol the default is, meaning no value ("<none>" for a limit without
+  /// one), or null. An emptied field stands for it.
+  h_symbol *none = nullptr;
+};
+
+/// The attributes of one category of an attribute sheet.
+struct SheetGroup {
+  std::string category;        ///< the category's name ("Other" for those without one)
+  std::vector<SheetRow> rows;  ///< by the attributes' "order", then registration order
+};
+
+/// How C's settings are shown for editing, read from what the class registered for each
+/// attribute: one group a category (in the order the class first used them; the
+/// attributes without one last, under "Other"; the groups of what every box has, its
+/// rectangle and font, after the class's own), each attribute by its "order" within its
+/// group, labelled by its "label", and edited as its style, enumeration and type ask.
+/// Attributes marked invisible or obsolete are left out. The inspector of a host program
+/// and the properties dialog of a peer host are made from it, so an attribute a class
+/// adds shows up in both by itself. Empty for a null C.
+HOST_API std::vector<SheetGroup> attribute_sheet(h_class *c);
+
 // ---- Listening -------------------------------------------------------------------
 
 /// What a host program hears of the boxes. Every callback is optional.
