@@ -7,6 +7,7 @@
 #include "canvas/imgui_internals.hpp"
 #include "script/words.hpp"
 #include "window/window_private.hpp"
+#include "window/x11_clipboard.hpp"
 
 namespace boxhost {
 
@@ -148,7 +149,7 @@ bool Window::enabled(Action action) {
     case Action::kDelete:
       return editing && (selected || selection_.cord);
     case Action::kPaste:
-      return editing && SDL_HasClipboardText();
+      return editing && clipboard_may_hold_text(window_);
     case Action::kSelectAll:
       return editing;
     default:

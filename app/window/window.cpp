@@ -19,6 +19,7 @@
 
 #include "canvas/imgui_internals.hpp"
 #include "window/window_private.hpp"
+#include "window/x11_clipboard.hpp"
 
 namespace boxhost {
 
@@ -185,8 +186,12 @@ void Window::set_edit_mode(bool on) {
   if (on) {
     // The boxes lose the keyboard: an edit of a number commits.
     if (canvas_->view().focused()) canvas_->view().focus(nullptr);
-    auto tool = std::make_unique<EditTool>(
-        selection_, EditHooks{[this](const std::string &message) { report(message); }});
+    EditHooks hooks;
+    hooks.error = [this](const std::string &message) { report(message); };
+    hooks.read_clipboard = [this](std::string &text, std::string &error) {
+      return read_clipboard(window_, text, error);
+    };
+    auto tool = std::make_unique<EditTool>(selection_, std::move(hooks));
     edit_tool_ = tool.get();
     canvas_->set_tool(std::move(tool));
   } else {

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Pasting what another program holds on the clipboard. xclip sends a patcher of 20,000
+# boxes (1.8 MB, which X11 sends in pieces: a paste of it pasted nothing and said
+# nothing), a small one (sent whole), and a picture, whose bytes are no patcher: the
+# console says why, quoting them escaped. The window's own copy pastes as before.
+# Usage: window_clipboard_e2e.sh BOXHOST. Exits 77 (skipped) without Xvfb, xdotool or
+# xclip.
+set -u
+boxhost=$1
+window_tools=xclip
+. "$(dirname "$0")/window_lib.sh"
+
+# A patcher file of N number boxes b0, b1, ... in rows of 40.
+boxes_file() {  # boxes_file N FILE
+  awk -v n="$1" 'BEGIN {
+    printf "{\"boxes\": ["
+    for (i = 0; i < n; i++)
+      printf "%s{\"id\": \"b%d\", \"class\": \"number\", \"attributes\": {\"patching_rect\": " \
+        "[%d, %d, 50, 24], \"minimum\": [%d]}}", (i ? ", " : ""), i, (i % 40) * 60, \
+        int(i / 40) * 30, i
+    printf "], \"lines\": []}\n"
+  }' > "$2"
+}
+clip_pid=
+hold() {  # hold FILE [TYPE]: xclip holds FILE on the clipboard until the next hold
+  [ -n "$clip_pid" ] && kill "$clip_pid" 2> /dev/null
+  xclip -selection clipboard -quiet -t "${2:-UTF8_STRING}" -i "$1" > /dev/null 2>&1 &
+  clip_pid=$!
+  sleep 0.5
+}
+console() {  # console COMMAND: typed into the console's command line
+  at 300 $((win_h - 19)); xdotool click 1; sleep 0.2
+  xdotool type --delay 10 "$1"; xdotool key Return
+}
+
+launch --
+read -r win_w win_h < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+boxes_file 20000 "$tmp/large.json"
+[ "$(wc -c < "$tmp/large.json")" -gt 1500000 ] || fail "the large patcher is too small"
+hold "$tmp/large.json"
+at 200 100; xdotool click 1; xdotool key ctrl+v
+console "get b19999 minimum"
+for _ in $(seq 100); do grep -q '^b19999 minimum 19999$' "$tmp/out" && break; sleep 0.2; done
+grep -q '^b19999 minimum 19999$' "$tmp/out" || fail "the large clipboard was not pasted"
+shot large
+console "clear"
+
+boxes_file 3 "$tmp/small.json"
+hold "$tmp/small.json"
+at 200 100; xdotool click 1; xdotool key ctrl+v
+console "get b2 minimum"
+wait_for '^b2 minimum 2$' out
+
+printf '\211PNG\r\n\032\n' > "$tmp/picture.png"
+hold "$tmp/picture.png" image/png
+at 200 100; xdotool click 1; xdotool key ctrl+v
+wait_for "^boxhost: window: paste: the clipboard:1:1: .*last read: '.x89'\$" err
+shot no-text
+
+# The window's own copy: b0 selected, copied and pasted gets a fresh id.
+at 20 40; xdotool click 1; xdotool key ctrl+c; sleep 0.3; xdotool key ctrl+v
+console "get b3 minimum"
+wait_for '^b3 minimum 0$' out
+kill "$clip_pid" 2> /dev/null
+quit_window
+echo "ok"
