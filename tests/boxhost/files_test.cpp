@@ -229,6 +229,23 @@ TEST_F(BoxhostFiles, boxes_added_from_a_file_take_fresh_ids_and_keep_their_cords
   EXPECT_FALSE(runner->document().add_boxes(broken, 0, 0, made, "Paste", error));
   EXPECT_NE(error.find("x has no inlet 3"), std::string::npos) << error;
   EXPECT_EQ(runner->patcher().boxes().size(), 2u);
+
+  // The second box copied has the id the first is given: number1 and number2 copied,
+  // number2 deleted, the paste makes number2 of the first and number3 of the second, and
+  // the cord between them joins the two new boxes.
+  run_all({"clear", "new number1 number @patching_rect 10 10 50 24",
+           "new number2 number @patching_rect 10 50 50 24", "connect number1 0 number2"});
+  const std::vector<std::string> both = {"number1", "number2"};
+  ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), text, error, &both)) << error;
+  run_all({"free number2"});
+  ASSERT_TRUE(runner->document().add_boxes(text, 0, 100, made, "Paste", error)) << error;
+  EXPECT_EQ(made, (std::vector<std::string>{"number2", "number3"}));
+  take(out);
+  run_all({"send number2 7", "send number1 8", "get number3 patching_rect"});
+  EXPECT_EQ(take(out),
+            "number2.0: int 7\nnumber3.0: int 7\nnumber1.0: int 8\n"
+            "number3 patching_rect 10.0 150.0 50.0 24.0\n");
+  EXPECT_EQ(runner->patcher().cords().size(), 1u);
 }
 
 // ---- what is opened ---------------------------------------------------------------------

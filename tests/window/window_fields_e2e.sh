@@ -99,6 +99,23 @@ at "$minus" "$places"; xdotool click 1; sleep 0.3
 console "get f numdecimalplaces" "^f numdecimalplaces 0\$"
 shot fields
 
+# ---- A change with several boxes selected reaches each of them: a setting they do not
+# share (a field of atoms showing a dash), then a step of the one they now share.
+console "new g floatbox @patching_rect 100 20 60 24 @numdecimalplaces 2" "^boxhost> new g"
+at 300 300; xdotool click 1; sleep 0.2; xdotool key ctrl+a; sleep 0.3
+shot two-selected
+enter "$field" "$places" 4 return
+console "get g numdecimalplaces" "^g numdecimalplaces 4\$"
+console "get f numdecimalplaces" "^f numdecimalplaces 4\$"
+at "$plus" "$places"; xdotool click 1; sleep 0.3
+console "get g numdecimalplaces" "^g numdecimalplaces 5\$"
+console "get f numdecimalplaces" "^f numdecimalplaces 5\$"
+enter "$field" "$scale" 0.75 tab
+console "get g triscale" "^g triscale 0.75\$"
+console "get f triscale" "^f triscale 0.75\$"
+console "free g" "^boxhost> free g"
+at 50 53; xdotool click 1; sleep 0.2  # f alone again
+
 # ---- Ctrl+Z where the program replaced the text.
 # The inspector, after a value it refused: the field shows the value again.
 enter "$field" "$minimum" "not a number at all" return
