@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Pasting what another program holds on the clipboard. xclip sends a patcher of 20,000
-# boxes (1.8 MB, which X11 sends in pieces: a paste of it pasted nothing and said
+# Pasting what another program holds on the clipboard. xclip sends a patcher of 2,000
+# boxes (1.9 MB, which X11 sends in pieces: a paste of it pasted nothing and said
 # nothing), a small one (sent whole), and a picture, whose bytes are no patcher: the
 # console says why, quoting them escaped. The window's own copy pastes as before.
 # Usage: window_clipboard_e2e.sh BOXHOST. Exits 77 (skipped) without Xvfb, xdotool or
@@ -10,14 +10,16 @@ boxhost=$1
 window_tools=xclip
 . "$(dirname "$0")/window_lib.sh"
 
-# A patcher file of N number boxes b0, b1, ... in rows of 40.
+# A patcher file of N number boxes b0, b1, ... in rows of 40, each with a style name of
+# 900 letters (so that the file is large with few boxes to make).
 boxes_file() {  # boxes_file N FILE
   awk -v n="$1" 'BEGIN {
+    style = sprintf("%900s", ""); gsub(/ /, "s", style)
     printf "{\"boxes\": ["
     for (i = 0; i < n; i++)
       printf "%s{\"id\": \"b%d\", \"class\": \"number\", \"attributes\": {\"patching_rect\": " \
-        "[%d, %d, 50, 24], \"minimum\": [%d]}}", (i ? ", " : ""), i, (i % 40) * 60, \
-        int(i / 40) * 30, i
+        "[%d, %d, 50, 24], \"minimum\": [%d], \"style\": [\"%s\"]}}", (i ? ", " : ""), i, \
+        (i % 40) * 60, int(i / 40) * 30, i, style
     printf "], \"lines\": []}\n"
   }' > "$2"
 }
@@ -34,14 +36,15 @@ console() {  # console COMMAND: typed into the console's command line
 }
 
 launch --
-read -r win_w win_h < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
-boxes_file 20000 "$tmp/large.json"
+read -r win_w win_h < <(xdotool getwindowgeometry "$wid" |
+  awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+boxes_file 2000 "$tmp/large.json"
 [ "$(wc -c < "$tmp/large.json")" -gt 1500000 ] || fail "the large patcher is too small"
 hold "$tmp/large.json"
 at 200 100; xdotool click 1; xdotool key ctrl+v
-console "get b19999 minimum"
-for _ in $(seq 100); do grep -q '^b19999 minimum 19999$' "$tmp/out" && break; sleep 0.2; done
-grep -q '^b19999 minimum 19999$' "$tmp/out" || fail "the large clipboard was not pasted"
+console "get b1999 minimum"
+for _ in $(seq 100); do grep -q '^b1999 minimum 1999$' "$tmp/out" && break; sleep 0.2; done
+grep -q '^b1999 minimum 1999$' "$tmp/out" || fail "the large clipboard was not pasted"
 shot large
 console "clear"
 
