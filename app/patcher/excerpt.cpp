@@ -80,7 +80,7 @@ size_t after_characters(std::string_view text, size_t count) {
 
 void json_brief(const Json &value, std::string &out, size_t budget);
 
-// KEY as a JSON string, no more than the budget left of it.
+// TEXT as a JSON string, cut to the budget left.
 void json_string_brief(const std::string &text, std::string &out, size_t budget) {
   const size_t room = budget > out.size() ? budget - out.size() : 0;
   const std::string cut = text.substr(0, after_characters(text, room + 1));
