@@ -176,6 +176,11 @@ TEST_F(BoxhostFiles, text_that_is_not_utf8_is_refused_at_save_naming_the_box_and
        nullptr,
        "box 'a': attribute 'style' holds text that is not valid UTF-8"},
       {{"new b\xff number"}, nullptr, "box 'b\\xff': the id is not valid UTF-8"},
+      // An overlong form of "/" and a UTF-16 surrogate are no UTF-8 either, shown escaped.
+      {{"new d\xc0\xaf number"}, nullptr, "box 'd\\xc0\\xaf': the id is not valid UTF-8"},
+      {{"new e\xed\xa0\x80\\ number"},
+       nullptr,
+       "box 'e\\xed\\xa0\\x80\\\\': the id is not valid UTF-8"},
       {{"new c number"}, "caf\xc3", "box 'c': the comment is not valid UTF-8"},
   };
   for (const auto &c : cases) {
@@ -355,6 +360,7 @@ TEST_F(BoxhostFiles, whole_numbers_beyond_64_bits_are_refused_by_one_rule) {
       {"99999999999999999999", nullptr, "1e+20"},
       {"-99999999999999999999", nullptr, "-1e+20"},
       {"1e20", "1e+20", nullptr},
+      {"1E20", "1e+20", nullptr},
       {"99999999999999999999.0", "1e+20", nullptr},
   };
   for (const auto &c : cases) {

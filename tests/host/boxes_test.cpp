@@ -160,6 +160,15 @@ TEST_F(BoxesTest, creation_dictionary_gives_rectangle_and_font) {
   EXPECT_EQ(jbox_get_fontsize(d), 12);
   EXPECT_EQ(jbox_get_font_weight(d), JFONT_WEIGHT_NORMAL);
   EXPECT_EQ(jbox_get_font_slant(d), JFONT_SLANT_NORMAL);
+
+  // A size that no font has is ignored, as it is in the dictionary so when set later.
+  for (double size : {0.0, -3.0, std::nan(""), HUGE_VAL}) {
+    set(d, "fontsize", {afloat(size)});
+    EXPECT_EQ(jbox_get_fontsize(d), 12) << size;
+    patcher->remove("z");
+    h_box *z = make("z", "probe", {{"fontsize", {afloat(size)}}});
+    EXPECT_EQ(jbox_get_fontsize(z), 12) << size;
+  }
 }
 
 TEST_F(BoxesTest, host_attributes_are_saved_with_the_patcher) {

@@ -192,6 +192,7 @@ TEST_F(MouseTest, float_step_follows_the_clicked_character) {
       {0, 1.25, "1.250000", 2, 1.0, 0},                 // left of the text
       {3, 2.5, "2.500", -1, 1.0, 0},                    // decimals set: integer part
       {3, 2.5, "2.500", -4, 0.1 * 0.1, 3},              // decimals set: kept
+      {3, 2.5, "2.500", -2, 1.0, 0},                    // decimals set: the point
       {20, 2.5, "2.50000000000000000000", 240, 0, 20},  // step checked below
   };
   for (const Row &row : rows) {
@@ -260,6 +261,33 @@ TEST_F(MouseTest, float_drag_rounding_to_zero_steps_lands_on_positive_zero) {
     up(b);
     EXPECT_EQ(shown(b), "0.");
     sent.clear();
+    patcher->remove("a");
+  }
+}
+
+// A float drag lands on a whole number of steps, a half going away from zero on either
+// side of it.
+TEST_F(MouseTest, float_drag_rounds_halves_away_from_zero) {
+  const struct {
+    double from;
+    const char *text;  // as the press lays it out
+    size_t index;      // the character pressed: on the integer part
+    double dy;
+    double to;
+  } cases[] = {
+      {2.5, "2.500000", 0, 0, 3.0},
+      {-2.5, "-2.500000", 1, 0, -3.0},
+      {-2.5, "-2.500000", 1, -1, -2.0},  // -1.5 steps
+      {-7.5, "-7.500000", 1, 1, -9.0},   // -8.5 steps
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    h_box *b = box("floatbox");
+    send(b, "set", {afloat(c.from)});
+    down(b, on_character(c.text, c.index));
+    drag(b, c.dy);
+    EXPECT_EQ(floatvalue(b), c.to);
+    up(b);
     patcher->remove("a");
   }
 }
