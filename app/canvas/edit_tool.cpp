@@ -341,7 +341,6 @@ void EditTool::press(Canvas &c, const PointerEvent &e) {
     s.gesture = G::kConnect;
     s.from = *outlet;
     s.target.reset();
-    c.invalidate();
     return;
   }
   if (box) {
@@ -364,20 +363,17 @@ void EditTool::press(Canvas &c, const PointerEvent &e) {
       s.gesture = G::kMove;
       s.begin_move(c);
     }
-    c.invalidate();
     return;
   }
   if (auto cord = s.cord_at(c, e.at)) {
     s.sel.clear();
     s.sel.cord = cord;
-    c.invalidate();
     return;
   }
   if (!shift) s.sel.clear();
   s.band_base = s.sel.boxes;
   s.sel.cord.reset();
   s.gesture = G::kBand;
-  c.invalidate();
 }
 
 void EditTool::motion(Canvas &c, const PointerEvent &e, double dx, double dy) {
@@ -413,7 +409,6 @@ void EditTool::motion(Canvas &c, const PointerEvent &e, double dx, double dy) {
     case G::kNone:
       break;
   }
-  c.invalidate();
 }
 
 void EditTool::release(Canvas &c, const PointerEvent &e) {
@@ -451,7 +446,6 @@ void EditTool::release(Canvas &c, const PointerEvent &e) {
     case G::kNone:
       break;
   }
-  c.invalidate();
 }
 
 void EditTool::cancel(Canvas &c) {
@@ -469,10 +463,7 @@ void EditTool::cancel(Canvas &c) {
 void EditTool::hover(Canvas &c, const PointerEvent &e) {
   State &s = *s_;
   const std::optional<Port> hot = s.outlet_at(c, e.at);
-  if (hot != s.hot) {
-    s.hot = hot;
-    c.invalidate();
-  }
+  s.hot = hot;
   h_box *box = c.box_at(e.at);
   if (hot)
     c.set_cursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
@@ -504,7 +495,6 @@ bool EditTool::key(Canvas &c, const SDL_KeyboardEvent &k) {
       c.view().key(box, code, static_cast<int32_t>(host_mods(k.keysym.mod)), 0);
       s.fit_typed(c);
     }
-    c.invalidate();
     return true;
   }
   if (sym == SDLK_BACKSPACE || sym == SDLK_DELETE) {
@@ -526,7 +516,6 @@ bool EditTool::key(Canvas &c, const SDL_KeyboardEvent &k) {
   s.begin_move(c);
   s.move_to(c, dx, dy);
   s.end_move(c, true);  // a key held down moves in one step
-  c.invalidate();
   return true;
 }
 
@@ -548,7 +537,6 @@ void EditTool::text(Canvas &c, const char *utf8) {
     c.view().key(box, ch, mods, ch);
   }
   s.fit_typed(c);
-  c.invalidate();
 }
 
 void EditTool::end_typing(Canvas &c) {
@@ -705,6 +693,39 @@ void EditTool::decorate(Canvas &c, host::View::PatcherPaint &how) {
     h_box *from = p.find(s.sel.cord->from), *to = p.find(s.sel.cord->to);
     if (from && to) how.selected_cords.push_back({from, s.sel.cord->outlet, to, s.sel.cord->inlet});
   }
+}
+
+h_rect EditTool::overlay_area(Canvas &c) {
+  State &s = *s_;
+  using G = State::Gesture;
+  host::Patcher &p = c.patcher();
+  const double px = 2 / c.window_per_patcher();  // the marks' border, and a pixel more
+  h_rect area{0, 0, 0, 0};
+  const auto add = [&area](h_rect r, double pad) {
+    r = h_rect{r.x - pad, r.y - pad, r.width + 2 * pad, r.height + 2 * pad};
+    if (!(area.width > 0)) {
+      area = r;
+      return;
+    }
+    const double x0 = std::min(area.x, r.x), y0 = std::min(area.y, r.y);
+    const double x1 = std::max(area.x + area.width, r.x + r.width);
+    const double y1 = std::max(area.y + area.height, r.y + r.height);
+    area = h_rect{x0, y0, x1 - x0, y1 - y0};
+  };
+  const auto port = [&](const Port &where, bool outlet) {
+    if (h_box *box = p.find(where.id)) add(c.view().port_rect(box, outlet, where.index), px);
+  };
+  if (s.gesture == G::kNone && s.hot) port(*s.hot, true);
+  if (s.gesture == G::kConnect) {
+    port(s.from, true);
+    if (s.target) {
+      port(*s.target, false);
+    } else {
+      add(h_rect{s.now.x, s.now.y, 0, 0}, px);
+    }
+  }
+  if (s.gesture == G::kBand) add(band_rect(s.start, s.now), px);
+  return area;
 }
 
 void EditTool::overlay(Canvas &c, cairo_t *cr) {

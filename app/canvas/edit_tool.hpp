@@ -55,6 +55,7 @@ class EditTool : public CanvasTool {
   void hover(Canvas &c, const PointerEvent &e) override;
   void decorate(Canvas &c, host::View::PatcherPaint &how) override;
   void overlay(Canvas &c, cairo_t *cr) override;
+  h_rect overlay_area(Canvas &c) override;
   void tick(Canvas &c) override;
   bool busy() const override;
 

@@ -231,6 +231,20 @@ class HOST_API Patcher {
   bool connect(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
   bool disconnect(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
   std::vector<Cord> cords() const;
+  // The cords that leave BOX or end at it (a cord from the box to itself once).
+  std::vector<Cord> cords_of(h_box *box) const;
+
+  // What changed in the patcher's pictures since the last take, for a program that
+  // paints again only that: the boxes that asked to be drawn again, or whose rectangle,
+  // font, text or comment changed, each once, in the order first marked, and whether
+  // cords were made or removed or boxes left the patcher (LAYOUT: cords run between
+  // boxes anywhere, so such a program paints everything again). One reader at a time.
+  struct Changes {
+    std::vector<h_box *> boxes;
+    bool layout = false;
+  };
+  Changes take_changes();
+  bool has_changes() const;  // whether take_changes would find anything
 
   // The patcher's views; view 1 exists from the start.
   View &view(int n);  // created on first use
@@ -335,6 +349,9 @@ class HOST_API View {
   h_rect port_rect(h_box *box, bool outlet, int index);
   // Where cord C leaves its outlet's mark and enters its inlet's.
   void cord_ends(const Patcher::Cord &c, h_point &from, h_point &to);
+  // The area that painting BOX at rectangle R touches, in patcher pixels: R with its
+  // inlet and outlet marks, its outline when outlined, and its comment.
+  h_rect footprint(h_box *box, const h_rect &r);
   // Paints the patcher as paint_area does into CR, whose user space is patcher pixels
   // (the caller translates and scales it; SCALE is the device pixels per patcher pixel
   // that gives). Fills the whole clip with the background; boxes outside the clip are

@@ -133,6 +133,7 @@ void drop_connection(h_outlet *o, size_t place) {
 
 // Removes the cord at PLACE in O's connections from both its lists.
 void remove_cord(h_outlet *o, size_t place) {
+  ++layout_edits;
   const Connection &c = o->connections[place];
   drop_incoming(c.to, c.at_receiver);
   drop_connection(o, place);
@@ -452,6 +453,7 @@ bool outlet_connect(h_outlet *o, void *to, int inlet) {
   c.route = route_of(c);
   o->connections.push_back(c);
   in.push_back(Incoming{o, inlet, o->connections.size() - 1});
+  ++layout_edits;
   return true;
 }
 
@@ -504,6 +506,7 @@ void free_outlets(void *x) {
     // Every cord becomes a gap: a send may be walking them.
     for (Connection &c : o->connections) {
       if (!c.to) continue;
+      ++layout_edits;
       drop_incoming(c.to, c.at_receiver);
       c.to = nullptr;
       ++o->gaps;
