@@ -110,9 +110,14 @@ void RunTool::press(Canvas &c, const PointerEvent &e) {
   press_x_ = e.x;
   press_y_ = e.y;
   view.mouse_down(box, press_point_, host_mods(e.mods));
-  // Drag-delta mode: the pointer disappears and stays put; only movement counts.
-  if (pressed(c) && host::box_dragdelta(box) && SDL_SetRelativeMouseMode(SDL_TRUE) == 0)
+  // Drag-delta mode: the pointer disappears and only its movement counts; it comes back
+  // where it was pressed. The movement is read from the positions the events carry, as
+  // every pointer reports them (a tablet or a remote desktop reports no motion of its
+  // own, and a relative mode does not work for such devices).
+  if (pressed(c) && host::box_dragdelta(box)) {
+    SDL_ShowCursor(SDL_DISABLE);
     holding_pointer_ = true;
+  }
 }
 
 void RunTool::motion(Canvas &c, const PointerEvent &e, double dx, double dy) {
@@ -128,8 +133,8 @@ void RunTool::release(Canvas &c, const PointerEvent &e) {
 
 void RunTool::end_gesture(Canvas &c, uint16_t mods) {
   if (holding_pointer_) {
-    SDL_SetRelativeMouseMode(SDL_FALSE);
     if (c.window()) SDL_WarpMouseInWindow(c.window(), press_x_, press_y_);
+    SDL_ShowCursor(SDL_ENABLE);
     holding_pointer_ = false;
   }
   h_box *box = pressed(c);
@@ -292,6 +297,12 @@ h_box *Canvas::box_at(h_point pt) {
       return it->second;
   }
   return nullptr;
+}
+
+void Canvas::pointer_left() {
+  pointer_on_ = false;
+  set_cursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (!tool_->busy()) tool_->leave(*this);
 }
 
 bool Canvas::under_pointer(int x, int y) const {
@@ -599,23 +610,29 @@ void Canvas::handle(const SDL_Event &e) {
         context_menu(box_at(p.at), p.x, p.y);
         break;
       }
+      last_x_ = p.x, last_y_ = p.y;
       tool_->press(*this, p);
       break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
       p.x = e.motion.x, p.y = e.motion.y;
       p.at = to_patcher(p.x, p.y);
+      // The movement since the last event, from the positions (not the motion the event
+      // reports: a pointer that gives absolute positions has none).
+      const int dx = p.x - last_x_, dy = p.y - last_y_;
+      last_x_ = p.x, last_y_ = p.y;
       pointer_on_ = under_pointer(p.x, p.y);
       if (pointer_on_) pointer_ = p.at;
       if (!tool_->busy()) {
         if (!pointer_on_) {
-          set_cursor(SDL_SYSTEM_CURSOR_ARROW);
+          pointer_left();
           return;
         }
         tool_->hover(*this, p);
         return;  // the tool asks for a paint when hovering changes what it draws
       }
-      tool_->motion(*this, p, e.motion.xrel, e.motion.yrel);
+      tool_->motion(*this, p, dx, dy);
       break;
+    }
     case SDL_MOUSEBUTTONUP:
       if (!tool_->busy()) return;
       p.x = e.button.x, p.y = e.button.y, p.button = e.button.button, p.clicks = e.button.clicks;

@@ -54,6 +54,8 @@ class CanvasTool {
   virtual void cancel(Canvas &) {}
   // Pointer movement while no gesture is in progress (the tool may change the cursor).
   virtual void hover(Canvas &, const PointerEvent &) {}
+  // The pointer left the canvas (or the window) while no gesture was in progress.
+  virtual void leave(Canvas &) {}
   // Before each paint: what to draw besides the patcher (the focused box's outline is
   // in already).
   virtual void decorate(Canvas &, host::View::PatcherPaint &) {}
@@ -113,6 +115,8 @@ class Canvas {
   std::function<void(h_box *box, int x, int y)> context_menu;
   // Whether window coordinates (X, Y) are on the canvas (not under a menu or popup).
   bool under_pointer(int x, int y) const;
+  // The pointer left the canvas or the window: what lit up under it goes dark.
+  void pointer_left();
 
   // Zoom: a factor of the patcher pixel (1 is 100%), kept within 25% and 400%.
   double zoom() const { return zoom_; }
@@ -170,6 +174,7 @@ class Canvas {
 
   h_point pointer_ = {0, 0};
   bool pointer_on_ = false;
+  int last_x_ = 0, last_y_ = 0;  // the pointer at the last press or motion (window)
   int cursor_ = SDL_SYSTEM_CURSOR_ARROW;
   SDL_Cursor *cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
 

@@ -475,6 +475,10 @@ void EditTool::hover(Canvas &c, const PointerEvent &e) {
     c.set_cursor(SDL_SYSTEM_CURSOR_ARROW);
 }
 
+void EditTool::leave(Canvas &) {
+  s_->hot.reset();
+}
+
 void EditTool::tick(Canvas &c) {
   State &s = *s_;
   // The editor ended the typing itself (Return), or the box went away.

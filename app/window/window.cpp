@@ -327,8 +327,15 @@ void Window::inspector_panel(ImVec2 size) {
 // One event: ImGui sees it first; the window's shortcuts come next; the canvas gets
 // pointer events on it and the keys that nothing else wants.
 void Window::route(const SDL_Event &e) {
-  frames_ = std::max(frames_, 2);  // one frame to react, one to settle
   ImGuiIO &io = ImGui::GetIO();
+  // Pointer movement over the canvas alone changes nothing ImGui draws: the canvas
+  // asks for a frame when it has something to paint again. Everything else gets one
+  // frame to react and one to settle.
+  const bool over_canvas = e.type == SDL_MOUSEMOTION && e.motion.state == 0 &&
+                           canvas_->under_pointer(e.motion.x, e.motion.y) &&
+                           !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  if (!over_canvas || !pointer_on_canvas_) frames_ = std::max(frames_, 2);
+  if (e.type == SDL_MOUSEMOTION) pointer_on_canvas_ = over_canvas;
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -338,7 +345,10 @@ void Window::route(const SDL_Event &e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       // A gesture whose release went elsewhere ends with the window's focus.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) canvas_->tool().cancel(*canvas_);
-      canvas_->invalidate();
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+        canvas_->pointer_left();
+        pointer_on_canvas_ = false;
+      }
       return;
     case SDL_TEXTINPUT:
       // The modifiers of the key that typed it: SDL's current state may already have

@@ -116,8 +116,9 @@ class Window {
   std::string title_;
   int64_t console_lines_ = 0;
   bool commands_ok_ = true;
-  int frames_ = 2;            // frames still to draw before the loop may sleep
-  uint16_t typing_mods_ = 0;  // the modifiers of the last key pressed
+  int frames_ = 2;                  // frames still to draw before the loop may sleep
+  bool pointer_on_canvas_ = false;  // the last pointer movement was over the canvas alone
+  uint16_t typing_mods_ = 0;        // the modifiers of the last key pressed
   bool quit_ = false;
 };
 
