@@ -491,7 +491,9 @@ void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
   ImGui::SetNextWindowContentSize(
       ImVec2(static_cast<float>((x1 - x0) * k), static_cast<float>((y1 - y0) * k)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, kBackground);
+  // Under the picture nothing needs painting; beside it (a canvas not yet painted) the
+  // patcher's background shows.
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, texture_ ? IM_COL32(0, 0, 0, 0) : kBackground);
   ImGui::BeginChild("canvas", size, false,
                     ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                         ImGuiWindowFlags_NoNav);
@@ -521,17 +523,35 @@ void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
     dirty_ = true;
   if (dirty_ || !damage_.empty()) paint(renderer, device_w, device_h);
   if (texture_) {
-    const ImVec2 end(inner_min_.x + static_cast<float>(texture_w_ / display_),
-                     inner_min_.y + static_cast<float>(texture_h_ / display_));
-    ImGui::GetWindowDrawList()->AddImage(static_cast<ImTextureID>(texture_), inner_min_, end);
+    // Copied as a whole by the renderer, in the draw order: as two textured triangles
+    // through ImGui's geometry, the software renderer would blend every pixel on its own.
+    renderer_ = renderer;
+    ImDrawList *list = ImGui::GetWindowDrawList();
+    list->AddCallback(
+        [](const ImDrawList *, const ImDrawCmd *cmd) {
+          auto *self = static_cast<Canvas *>(cmd->UserCallbackData);
+          const double d = self->display_;
+          const ImVec4 &clip = cmd->ClipRect;
+          const SDL_Rect cut{static_cast<int>(clip.x * d), static_cast<int>(clip.y * d),
+                             static_cast<int>((clip.z - clip.x) * d),
+                             static_cast<int>((clip.w - clip.y) * d)};
+          SDL_RenderSetClipRect(self->renderer_, &cut);
+          const SDL_Rect to{static_cast<int>(std::lround(self->inner_min_.x * d)),
+                            static_cast<int>(std::lround(self->inner_min_.y * d)), self->texture_w_,
+                            self->texture_h_};
+          SDL_RenderCopy(self->renderer_, self->texture_, nullptr, &to);
+        },
+        this);
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
   }
   ImGui::EndChild();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
 }
 
-void Canvas::paint(SDL_Renderer *renderer, int device_w, int device_h) {
+std::vector<SDL_Rect> Canvas::paint(SDL_Renderer *renderer, int device_w, int device_h) {
   if (!texture_ || texture_w_ != device_w || texture_h_ != device_h) {
+    if (!renderer) return {};
     if (texture_) SDL_DestroyTexture(texture_);
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = nullptr;
@@ -539,10 +559,12 @@ void Canvas::paint(SDL_Renderer *renderer, int device_w, int device_h) {
                                  device_w, device_h);
     texture_w_ = texture_ ? device_w : 0;
     texture_h_ = texture_ ? device_h : 0;
-    if (!texture_) return;
+    if (!texture_) return {};
+    // The picture is opaque: copied, never blended.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     // Cairo's ARGB32 and SDL's ARGB8888 are the same native-endian 32-bit pixels.
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_w, device_h);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return;
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return {};
     dirty_ = true;
   }
   const double d = scale_ * zoom_;
@@ -556,16 +578,44 @@ void Canvas::paint(SDL_Renderer *renderer, int device_w, int device_h) {
     areas = joined(std::move(areas));
   }
   damage_.clear();
-  paint_areas(areas);
+  std::vector<SDL_Rect> painted = paint_areas(areas);
   painted_origin_ = origin_;
   painted_zoom_ = zoom_;
   dirty_ = false;
+  return painted;
+}
+
+bool Canvas::present_changes(SDL_Window *window) {
+  if (!needs_paint()) return true;
+  if (dirty_ || !texture_ || !surface_ || window != window_) return false;
+  SDL_Surface *screen = SDL_GetWindowSurface(window);
+  if (!screen) return false;
+  const int left = static_cast<int>(std::lround(inner_min_.x * display_));
+  const int top = static_cast<int>(std::lround(inner_min_.y * display_));
+  if (left < 0 || top < 0 || left + texture_w_ > screen->w || top + texture_h_ > screen->h)
+    return false;
+  std::vector<SDL_Rect> rects = paint(nullptr, texture_w_, texture_h_);
+  SDL_Surface *picture = SDL_CreateRGBSurfaceWithFormatFrom(
+      cairo_image_surface_get_data(surface_), texture_w_, texture_h_, 32,
+      cairo_image_surface_get_stride(surface_), SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) return false;
+  SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+  for (SDL_Rect &r : rects) {
+    SDL_Rect to{left + r.x, top + r.y, r.w, r.h};
+    SDL_BlitSurface(picture, &r, screen, &to);
+    r = SDL_Rect{left + r.x, top + r.y, r.w, r.h};
+  }
+  SDL_FreeSurface(picture);
+  if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+  return true;
 }
 
 // Paints AREAS (patcher pixels, within what the canvas shows) into the picture, each in
 // whole device pixels, and copies them into the texture.
-void Canvas::paint_areas(const std::vector<h_rect> &areas) {
-  if (!surface_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return;
+std::vector<SDL_Rect> Canvas::paint_areas(const std::vector<h_rect> &areas) {
+  std::vector<SDL_Rect> painted;
+  if (!surface_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return painted;
   const double d = scale_ * zoom_;
   host::View::PatcherPaint how;
   if (h_box *focused = view().focused()) how.outlined.push_back(focused);
@@ -592,7 +642,9 @@ void Canvas::paint_areas(const std::vector<h_rect> &areas) {
     cairo_surface_flush(surface_);
     const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     SDL_UpdateTexture(texture_, &r, pixels + static_cast<ptrdiff_t>(y0) * stride + x0 * 4, stride);
+    painted.push_back(r);
   }
+  return painted;
 }
 
 // ---- Events ---------------------------------------------------------------------------------

@@ -103,6 +103,11 @@ class Canvas {
   void draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size);
   // Whether anything on the canvas may have to be painted again.
   bool needs_paint();
+  // Between frames: paints what changed and puts it straight onto the window's pixels
+  // (the software renderer draws into the same surface), so that a box that changes
+  // costs its own area and not a whole frame. False when that cannot be done (the view
+  // moved or was resized, nothing was drawn yet): the window draws a frame instead.
+  bool present_changes(SDL_Window *window);
   // Everything is painted again at the next draw.
   void invalidate() { dirty_ = true; }
   // The area AREA (patcher pixels) is painted again at the next draw.
@@ -152,8 +157,8 @@ class Canvas {
   void set_cursor(int system_cursor);
 
  private:
-  void paint(SDL_Renderer *renderer, int device_w, int device_h);
-  void paint_areas(const std::vector<h_rect> &areas);
+  std::vector<SDL_Rect> paint(SDL_Renderer *renderer, int device_w, int device_h);
+  std::vector<SDL_Rect> paint_areas(const std::vector<h_rect> &areas);
   void collect_changes();
   void follow_patcher();
 
@@ -181,6 +186,7 @@ class Canvas {
   // The picture: a Cairo surface kept between frames, painted again only where
   // something changed, and the texture it is copied into.
   SDL_Texture *texture_ = nullptr;
+  SDL_Renderer *renderer_ = nullptr;  // the one that made the texture
   cairo_surface_t *surface_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   h_point painted_origin_ = {0, 0};

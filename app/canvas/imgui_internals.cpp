@@ -21,6 +21,10 @@ void pop_mixed_value() {
   ImGui::PopItemFlag();
 }
 
+void set_next_scroll(ImVec2 scroll) {
+  ImGui::SetNextWindowScroll(scroll);
+}
+
 void clear_active_item() {
   ImGui::ClearActiveID();
 }

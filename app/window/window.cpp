@@ -208,6 +208,8 @@ void Window::follow_patcher() {
 // ---- The frame --------------------------------------------------------------------------
 
 void Window::frame() {
+  last_frame_ = SDL_GetTicks();
+  console_changed_ = false;
   follow_patcher();
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -227,10 +229,12 @@ void Window::frame() {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  // The window's background is the renderer's clear colour (filling it as ImGui's
+  // geometry would cost the software renderer every pixel again).
   ImGui::Begin("boxhost", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_MenuBar |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_NoScrollWithMouse);
+                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   menu_bar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));  // canvas, bar and console touch
@@ -331,9 +335,11 @@ void Window::route(const SDL_Event &e) {
   // Pointer movement over the canvas alone changes nothing ImGui draws: the canvas
   // asks for a frame when it has something to paint again. Everything else gets one
   // frame to react and one to settle.
-  const bool over_canvas = e.type == SDL_MOUSEMOTION && e.motion.state == 0 &&
-                           canvas_->under_pointer(e.motion.x, e.motion.y) &&
-                           !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  const bool over_canvas =
+      e.type == SDL_MOUSEMOTION && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) &&
+      (e.motion.state == 0 ? canvas_->under_pointer(e.motion.x, e.motion.y) : pressed_on_canvas_);
+  if (e.type == SDL_MOUSEBUTTONDOWN)
+    pressed_on_canvas_ = canvas_->under_pointer(e.button.x, e.button.y);
   if (!over_canvas || !pointer_on_canvas_) frames_ = std::max(frames_, 2);
   if (e.type == SDL_MOUSEMOTION) pointer_on_canvas_ = over_canvas;
   switch (e.type) {
@@ -407,6 +413,32 @@ bool is_edge(const SDL_Event &e) {
 
 }  // namespace
 
+// Lines the boxes print (a drag prints one a step) are shown at most kConsoleFrameMs
+// apart: the box itself shows each step at once, and a frame for every line would cost
+// more than everything else a drag does. A line that comes sooner is shown when the
+// time is up, a timer waking the loop.
+bool Window::console_frame_due() {
+  if (!console_changed_) return false;
+  if (frames_ > 0) return true;
+  const uint32_t now = SDL_GetTicks();
+  if (now - last_frame_ >= kConsoleFrameMs) {
+    frames_ = 1;
+    return true;
+  }
+  if (!console_timer_) {
+    console_timer_ = SDL_AddTimer(
+        kConsoleFrameMs - (now - last_frame_),
+        [](uint32_t, void *param) -> uint32_t {
+          SDL_Event e{};
+          e.type = *static_cast<uint32_t *>(param);
+          SDL_PushEvent(&e);
+          return 0;
+        },
+        &wake_event_);
+  }
+  return false;
+}
+
 int Window::run() {
   SdlVideo video;
   if (!video.ok()) {
@@ -423,7 +455,7 @@ int Window::run() {
                  : channel == Runner::Channel::kEcho ? Console::Kind::kInput
                                                      : Console::Kind::kOutput,
                  line);
-    frames_ = std::max(frames_, 2);
+    console_changed_ = true;
   });
   // A task scheduled from anywhere wakes the loop.
   wake_event_ = SDL_RegisterEvents(1);
@@ -441,7 +473,7 @@ int Window::run() {
     SDL_Event e;
     bool edge = false;
     // Sleep until something happens, unless a frame or a task is owed.
-    if (frames_ == 0 && !host::tasks_pending() && !canvas_->needs_paint()) {
+    if (frames_ == 0 && !host::tasks_pending() && !canvas_->needs_paint() && !console_frame_due()) {
       if (SDL_WaitEvent(&e) != 1) break;
       route(e);
       edge = is_edge(e);
@@ -452,13 +484,19 @@ int Window::run() {
     }
     if (quit_) break;
     host::service_tasks([this](const std::string &why) { report(why); });
-    if (canvas_->needs_paint()) frames_ = std::max(frames_, 1);
+    // A change of the canvas alone goes straight to the window between frames.
+    if (console_timer_ && SDL_GetTicks() - last_frame_ >= kConsoleFrameMs) console_timer_ = 0;
+    console_frame_due();
+    if (frames_ == 0 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) &&
+        !canvas_->present_changes(window_))
+      frames_ = 1;
     if (frames_ > 0) {
       frame();
       --frames_;
     }
   }
   host::set_task_wakeup(nullptr);
+  if (console_timer_) SDL_RemoveTimer(console_timer_);
   // Ends what the user left open: a gesture gets its release, and an edit commits as
   // it does when focus moves away.
   canvas_->tool().cancel(*canvas_);

@@ -35,6 +35,7 @@ constexpr float kMinConsole = 80;
 constexpr float kInspectorWidth = 360;  // the inspector's first width
 constexpr float kMinInspector = 220;
 constexpr int kMinWidth = 480, kMinHeight = 320;  // the smallest first window
+constexpr uint32_t kConsoleFrameMs = 100;         // lines printed are shown this often
 
 class Window {
  public:
@@ -78,6 +79,7 @@ class Window {
   void note(const std::string &text, bool error = false);
   void report(const std::string &message);
 
+  bool console_frame_due();
   void route(const SDL_Event &e);
   void to_canvas(const SDL_Event &e);
 
@@ -118,6 +120,10 @@ class Window {
   bool commands_ok_ = true;
   int frames_ = 2;                  // frames still to draw before the loop may sleep
   bool pointer_on_canvas_ = false;  // the last pointer movement was over the canvas alone
+  bool pressed_on_canvas_ = false;  // the last button press was on the canvas
+  bool console_changed_ = false;    // lines were added since the last frame
+  uint32_t last_frame_ = 0;         // SDL_GetTicks at the last frame
+  SDL_TimerID console_timer_ = 0;   // wakes the loop to show lines added
   uint16_t typing_mods_ = 0;        // the modifiers of the last key pressed
   bool quit_ = false;
 };
