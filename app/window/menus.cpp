@@ -1,8 +1,10 @@
 // The window's menus and popups (the menu bar, a box's right-click menu, the Save As
 // dialog, the Help window) and the window commands they and the shortcuts run.
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "canvas/imgui_internals.hpp"
 #include "script/words.hpp"
@@ -169,7 +171,7 @@ void Window::perform(Action action) {
       save_as_.open(document_.path());
       return;
     case Action::kQuit:
-      quit_ = true;
+      request(Pending::kQuit);
       return;
     case Action::kUndo:
     case Action::kRedo: {
@@ -269,10 +271,163 @@ void Window::save_to(const std::string &path) {
   if (document_.save(path, error)) {
     log_ << "saved " << path << std::endl;
     note("saved " + path);
+    // A quit or an open that waited for the save goes on.
+    if (pending_ != Pending::kNone && !asking_) proceed();
   } else {
     report(error);
+    pending_ = Pending::kNone;
   }
   update_title();
+}
+
+// ---- Unsaved changes -----------------------------------------------------------------------
+
+// A quit, or a console line that replaces the patcher: at once when nothing would be
+// lost, else after the question (Save / Discard / Cancel).
+void Window::request(Pending what, const std::string &line) {
+  if (edit_tool_) edit_tool_->end_typing(*canvas_);
+  pending_ = what;
+  pending_line_ = line;
+  frames_ = std::max(frames_, 2);
+  if (!document_.modified()) {
+    proceed();
+    return;
+  }
+  asking_ = true;
+}
+
+void Window::proceed() {
+  const Pending what = pending_;
+  pending_ = Pending::kNone;
+  if (what == Pending::kQuit) quit_ = true;
+  if (what == Pending::kLine) {
+    runner_.set_location("<console>", console_lines_);
+    commands_ok_ = runner_.run_line(pending_line_) && commands_ok_;
+    canvas_->invalidate();
+  }
+}
+
+void Window::answer(int choice) {
+  asking_ = false;
+  frames_ = std::max(frames_, 2);
+  if (choice == 0) {
+    // Saved where it was last saved; a patcher never saved asks for a name first, and
+    // what waits goes on once it is saved (a cancelled dialog cancels it too).
+    if (document_.path().empty())
+      save_as_.open("");
+    else
+      save_to(document_.path());
+    return;
+  }
+  if (choice == 1) {
+    proceed();
+    return;
+  }
+  pending_ = Pending::kNone;
+}
+
+void Window::unsaved_question() {
+  // A Save As that the question opened and that was cancelled cancels what waited.
+  if (pending_ != Pending::kNone && !asking_ && !save_as_.is_open()) pending_ = Pending::kNone;
+  if (asking_ && !ImGui::IsPopupOpen("Unsaved Changes")) ImGui::OpenPopup("Unsaved Changes");
+  const ImGuiViewport *viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  if (!ImGui::BeginPopupModal("Unsaved Changes", nullptr,
+                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
+    return;
+  const std::string &file = document_.path();
+  const std::string name = file.empty() ? "Untitled" : file.substr(file.rfind('/') + 1);
+  ImGui::Text("Save the changes to %s?", name.c_str());
+  ImGui::TextDisabled(pending_ == Pending::kQuit
+                          ? "Unsaved changes are lost when the window closes."
+                          : "Unsaved changes are lost when another "
+                            "patcher opens.");
+  ImGui::Spacing();
+  int choice = -1;
+  if (ImGui::Button("Save")) choice = 0;
+  ImGui::SameLine();
+  if (ImGui::Button("Discard")) choice = 1;
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel")) choice = 2;
+  if (!asking_ || choice >= 0) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  if (choice >= 0) answer(choice);
+}
+
+// At the start, a copy that a window left behind (a crash, a kill) is offered back.
+void Window::recovery_offer() {
+  if (offering_ && !ImGui::IsPopupOpen("Recover Unsaved Changes"))
+    ImGui::OpenPopup("Recover Unsaved Changes");
+  const ImGuiViewport *viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  if (!ImGui::BeginPopupModal("Recover Unsaved Changes", nullptr,
+                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
+    return;
+  int choice = -1;
+  if (!recoverable_.empty()) {
+    const Recovery::Copy &copy = recoverable_.front();
+    const std::string name = copy.path.empty() ? "Untitled" : copy.path;
+    char when[64] = "";
+    std::tm tm{};
+    if (localtime_r(&copy.when, &tm)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);
+    ImGui::Text("A window closed without saving its changes to %s.", name.c_str());
+    ImGui::TextDisabled("Its recovery copy was written %s.", when);
+    ImGui::Spacing();
+    if (ImGui::Button("Recover")) choice = 0;
+    ImGui::SameLine();
+    if (ImGui::Button("Discard")) choice = 1;
+    ImGui::SameLine();
+    if (ImGui::Button("Later")) choice = 2;
+  }
+  if (!offering_ || choice >= 0 || recoverable_.empty()) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  if (choice >= 0) take_offer(choice);
+}
+
+void Window::take_offer(int choice) {
+  offering_ = false;
+  frames_ = std::max(frames_, 2);
+  if (recoverable_.empty() || choice == 2) return;
+  const Recovery::Copy copy = recoverable_.front();
+  recoverable_.erase(recoverable_.begin());
+  if (choice == 1) {
+    Recovery::discard(copy);
+    return;
+  }
+  std::string error;
+  if (!document_.recover(copy.file, copy.path, error)) {
+    report(error);
+    return;
+  }
+  // The copy is this window's now: written again as its own, then the old one goes.
+  recovery_force_ = true;
+  Recovery::discard(copy);
+  std::string where = copy.path.empty() ? "an unsaved patcher" : copy.path;
+  note("recovered the unsaved changes to " + where);
+  canvas_->invalidate();
+}
+
+// The questions' keys: Return answers with the first button, Escape with the last, and
+// each button's first letter with it.
+bool Window::dialog_key(const SDL_KeyboardEvent &k) {
+  if (!asking_ && !offering_) return false;
+  const SDL_Keycode sym = k.keysym.sym;
+  int choice = -1;
+  if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) choice = 0;
+  if (sym == SDLK_ESCAPE) choice = 2;
+  if (asking_) {
+    if (sym == SDLK_s) choice = 0;
+    if (sym == SDLK_d) choice = 1;
+    if (sym == SDLK_c) choice = 2;
+    if (choice >= 0) answer(choice);
+  } else {
+    if (sym == SDLK_r) choice = 0;
+    if (sym == SDLK_d) choice = 1;
+    if (sym == SDLK_l) choice = 2;
+    if (choice >= 0) take_offer(choice);
+  }
+  frames_ = std::max(frames_, 2);
+  return true;
 }
 
 // A line typed into the console: echoed on standard output, then run; quit and exit
@@ -280,10 +435,19 @@ void Window::save_to(const std::string &path) {
 void Window::run_typed(const std::string &line) {
   runner_.print("boxhost> " + line, Runner::Channel::kEcho);
   if (is_quit(line)) {  // as at the terminal's prompt
-    quit_ = true;
+    request(Pending::kQuit);
     return;
   }
-  runner_.set_location("<console>", ++console_lines_);
+  ++console_lines_;
+  // Opening another patcher asks first when this one has unsaved changes.
+  std::vector<host::Word> words;
+  std::string error;
+  if (host::split_words(line, words, error) && !words.empty() && !words[0].quoted &&
+      words[0].text == "open" && document_.modified()) {
+    request(Pending::kLine, line);
+    return;
+  }
+  runner_.set_location("<console>", console_lines_);
   commands_ok_ = runner_.run_line(line) && commands_ok_;
   canvas_->invalidate();
   update_title();

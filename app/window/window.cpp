@@ -171,7 +171,9 @@ void Window::update_title() {
     const size_t slash = file.rfind('/');
     name = slash == std::string::npos ? file : file.substr(slash + 1);
   }
-  const std::string title = name + (edit_mode_ ? " [edit]" : "") + " - boxhost";
+  // A mark from the first change until it is saved, as every editor shows it.
+  const std::string title =
+      name + (document_.modified() ? "*" : "") + (edit_mode_ ? " [edit]" : "") + " - boxhost";
   if (title != title_) SDL_SetWindowTitle(window_, title.c_str());
   title_ = title;
 }
@@ -285,6 +287,9 @@ void Window::frame() {
   save_as_dialog();
   shortcuts_window();
   context_menu();
+  unsaved_question();
+  recovery_offer();
+  update_title();
 
   ImGui::Render();
   SDL_SetRenderDrawColor(renderer_, 246, 246, 245, 255);
@@ -344,11 +349,11 @@ void Window::route(const SDL_Event &e) {
   if (e.type == SDL_MOUSEMOTION) pointer_on_canvas_ = over_canvas;
   switch (e.type) {
     case SDL_QUIT:
-      quit_ = true;
+      request(Pending::kQuit);
       return;
     case SDL_WINDOWEVENT:
       ImGui_ImplSDL2_ProcessEvent(&e);
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) request(Pending::kQuit);
       // A gesture whose release went elsewhere ends with the window's focus.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) canvas_->tool().cancel(*canvas_);
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
@@ -357,6 +362,7 @@ void Window::route(const SDL_Event &e) {
       }
       return;
     case SDL_TEXTINPUT:
+      if (asking_ || offering_) return;  // the question's keys are its own
       // The modifiers of the key that typed it: SDL's current state may already have
       // seen the modifier's release.
       if (!types_text(typing_mods_)) return;  // a chord
@@ -368,6 +374,7 @@ void Window::route(const SDL_Event &e) {
       return;
     case SDL_KEYDOWN:
       typing_mods_ = e.key.keysym.mod;
+      if (dialog_key(e.key)) return;
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (const Shortcut *s = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
         // In a text field of the console, the inspector or a dialog, the clipboard's and
@@ -425,18 +432,48 @@ bool Window::console_frame_due() {
     frames_ = 1;
     return true;
   }
-  if (!console_timer_) {
-    console_timer_ = SDL_AddTimer(
-        kConsoleFrameMs - (now - last_frame_),
-        [](uint32_t, void *param) -> uint32_t {
-          SDL_Event e{};
-          e.type = *static_cast<uint32_t *>(param);
-          SDL_PushEvent(&e);
-          return 0;
-        },
-        &wake_event_);
-  }
+  if (!console_timer_) console_timer_ = wake_after(kConsoleFrameMs - (now - last_frame_));
   return false;
+}
+
+// Wakes the loop MS milliseconds from now, once.
+SDL_TimerID Window::wake_after(uint32_t ms) {
+  return SDL_AddTimer(
+      std::max<uint32_t>(ms, 1),
+      [](uint32_t, void *param) -> uint32_t {
+        // The event's type travels in the pointer: a timer may fire after the window
+        // has gone, when SDL drops the event unseen.
+        SDL_Event e{};
+        e.type = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(param));
+        SDL_PushEvent(&e);
+        return 0;
+      },
+      reinterpret_cast<void *>(static_cast<uintptr_t>(wake_event_)));
+}
+
+// While the patcher has unsaved edits, a copy of it is written a little after the last
+// one (not at every step of a drag), and taken away once it is saved again.
+void Window::keep_recovery() {
+  if (!document_.modified()) {
+    recovery_.remove();
+    recovery_due_ = 0;
+    recovery_state_ = document_.edits().state();
+    return;
+  }
+  const uint64_t state = document_.edits().state();
+  const uint32_t now = SDL_GetTicks();
+  if (state != recovery_state_ || recovery_force_) {
+    recovery_state_ = state;
+    recovery_force_ = false;
+    recovery_due_ = now + kRecoveryDelayMs;
+    if (recovery_due_ == 0) recovery_due_ = 1;
+    wake_after(kRecoveryDelayMs);
+  }
+  if (recovery_due_ == 0 || static_cast<int32_t>(now - recovery_due_) < 0) return;
+  recovery_due_ = 0;
+  std::string error;
+  if (!recovery_.write(document_.patcher(), document_.path(), error))
+    report("recovery copy: " + error);
 }
 
 int Window::run() {
@@ -465,6 +502,12 @@ int Window::run() {
     e.type = wake;
     SDL_PushEvent(&e);
   });
+  // What scripts did before the window opened is theirs: the window's question and its
+  // recovery copy are about the edits made while it is open.
+  document_.edits().mark_saved();
+  recovery_state_ = document_.edits().state();
+  recoverable_ = recovery_.left_behind();
+  offering_ = !recoverable_.empty();
   note("Type a command below: help lists them, F1 the keys.");
   if (std::string w = history_.take_warning(); !w.empty()) note("boxhost: " + w, true);
   console_.focus_input();
@@ -494,9 +537,12 @@ int Window::run() {
       frame();
       --frames_;
     }
+    keep_recovery();
   }
   host::set_task_wakeup(nullptr);
   if (console_timer_) SDL_RemoveTimer(console_timer_);
+  // A clean end leaves no recovery copy: what was not saved was let go.
+  recovery_.remove();
   // Ends what the user left open: a gesture gets its release, and an edit commits as
   // it does when focus moves away.
   canvas_->tool().cancel(*canvas_);
