@@ -494,6 +494,7 @@ int Window::run() {
                  line);
     console_changed_ = true;
   });
+  runner_.unhandled = [this](const std::string &message) { report(message); };
   // A task scheduled from anywhere wakes the loop.
   wake_event_ = SDL_RegisterEvents(1);
   const uint32_t wake = wake_event_;
@@ -540,6 +541,7 @@ int Window::run() {
     keep_recovery();
   }
   host::set_task_wakeup(nullptr);
+  runner_.unhandled = nullptr;
   if (console_timer_) SDL_RemoveTimer(console_timer_);
   // A clean end leaves no recovery copy: what was not saved was let go.
   recovery_.remove();

@@ -157,6 +157,9 @@ struct Listener {
   std::function<void(h_box *box)> redraw;
   // The host told the box that its attribute NAME changed.
   std::function<void(h_box *box, h_symbol *name)> attr_changed;
+  // A message SELECTOR came along a cord to BOX, which has no method for it (nor for
+  // what it stands for: a list, a number of the other type).
+  std::function<void(h_box *box, h_symbol *selector)> unhandled;
 };
 HOST_API void set_listener(Listener listener);
 
