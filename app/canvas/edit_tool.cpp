@@ -16,12 +16,13 @@ namespace boxhost {
 
 namespace {
 
-constexpr double kGrid = 20;        // spacing of the edit grid's dots, patcher pixels
-constexpr double kCatch = 4;        // window pixels around a port, an edge or a cord
-constexpr double kStep = 1;         // an arrow key moves the selection this far
-constexpr double kShiftStep = 10;   // with Shift
-constexpr double kPasteStep = 10;   // each paste of the same boxes lands this much further
-constexpr double kTypingRoom = 18;  // beyond the typed text: the text margins and the cursor
+constexpr double kGrid = 20;          // spacing of the edit grid's dots, patcher pixels
+constexpr double kCatch = 4;          // window pixels around a port, an edge or a cord
+constexpr double kStep = 1;           // an arrow key moves the selection this far
+constexpr double kShiftStep = 10;     // with Shift
+constexpr double kPasteStep = 10;     // each paste of the same boxes lands this much further
+constexpr double kTypingRoom = 18;    // beyond the typed text: the text margins and the cursor
+constexpr double kAutoPatchGap = 10;  // between a selected box and the one placed under it
 
 h_symbol *text_sym() {
   static h_symbol *s = gensym("text");
@@ -103,6 +104,7 @@ struct EditTool::State {
   std::vector<h_atom> typing_before;
   std::unique_ptr<CanvasTool> run;  // Ctrl+click works the box as in run mode
   std::string copied;               // the clipboard's text as last copied here
+  std::string feeder;               // the box whose outlet the box being placed is fed from
   int pastes = 0;                   // pastes of it since
 
   State(Selection &s, EditHooks h) : sel(s), hooks(std::move(h)), run(make_run_tool()) {}
@@ -244,6 +246,7 @@ struct EditTool::State {
     // A box left empty goes, except a message box, which may well be empty.
     if (words.empty() && cls != gensym("message")) {
       sel.clear();
+      feeder.clear();
       if (made_here)
         c.patcher().remove(id);
       else
@@ -263,14 +266,30 @@ struct EditTool::State {
           doc.remove_boxes({id}, "New Box");
         sel.clear();
         sel.boxes.push_back(made_id);
+        if (made_here) feed(c, made_id);
         return;
       }
       fail(text + ": " + error);
     }
-    if (made_here)
+    if (made_here) {
+      EditHistory::Group group(edits, "New Box");
       edits.added_boxes({id}, "New Box");
-    else
+      feed(c, id);
+    } else {
       doc.record_attr(box, text_sym(), typing_before, "Edit Text");
+    }
+  }
+
+  // Auto-patching: the box placed under the one that was selected gets a cord from its
+  // left outlet to the new box's left inlet, in the same step.
+  void feed(Canvas &c, const std::string &id) {
+    const std::string source = feeder;
+    feeder.clear();
+    host::Patcher &p = c.patcher();
+    h_box *a = p.find(source), *b = p.find(id);
+    if (!a || !b || host::box_outlet_count(a) == 0 || host::box_inlet_count(b) == 0) return;
+    std::string error;
+    if (!c.document().connect_cord(a, 0, b, 0, error)) fail(error);
   }
 
   // ---- moving ----
@@ -553,17 +572,29 @@ void EditTool::place(Canvas &c, Placed what) {
   State &s = *s_;
   s.finish_typing(c);
   const h_point origin = c.visible_origin();
-  const h_point at = c.pointer() ? h_point{std::round(c.pointer()->x), std::round(c.pointer()->y)}
-                                 : h_point{std::round(origin.x + 20), std::round(origin.y + 20)};
+  h_point at = c.pointer() ? h_point{std::round(c.pointer()->x), std::round(c.pointer()->y)}
+                           : h_point{std::round(origin.x + 20), std::round(origin.y + 20)};
   host::Patcher &p = c.patcher();
+  // With one box selected, the new one goes under it and is fed from it, as in Pure Data.
+  s.feeder.clear();
+  if (s.sel.boxes.size() == 1 && what != Placed::kComment) {
+    if (h_box *above = p.find(s.sel.boxes.front())) {
+      const h_rect r = c.view().rect(above);
+      at = h_point{r.x, r.y + r.height + kAutoPatchGap};
+      s.feeder = s.sel.boxes.front();
+    }
+  }
   std::string error;
   if (what == Placed::kNumber || what == Placed::kFloat) {
     const std::string cls = what == Placed::kNumber ? "number" : "floatbox";
     const std::string id = fresh_box_id(p, cls);
+    EditHistory::Group group(c.document().edits(), "New Box");
     if (!c.document().create_box(id, {host::Word{cls, false}}, error, &at)) {
       s.fail(cls + ": " + error);
+      s.feeder.clear();
       return;
     }
+    s.feed(c, id);
     s.sel.clear();
     s.sel.boxes.push_back(id);
     c.invalidate();

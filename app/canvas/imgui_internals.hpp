@@ -20,6 +20,9 @@ void pop_mixed_value();
 // what it can scroll in that very frame.
 void set_next_scroll(ImVec2 scroll);
 
+// Closes every open popup and menu but the modal dialogs.
+void close_popups();
+
 // Takes the keyboard and mouse from the item that holds them (an input field being
 // edited), so that the program can change what the item shows.
 void clear_active_item();

@@ -224,6 +224,10 @@ void Window::frame() {
     io.MousePos = ImVec2(static_cast<float>(mx), static_cast<float>(my));
   io.DisplayFramebufferScale = ImVec2(static_cast<float>(display_), static_cast<float>(display_));
   ImGui::NewFrame();
+  if (close_popups_) {
+    imgui::close_popups();
+    close_popups_ = false;
+  }
 
   const ImGuiViewport *viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
@@ -375,6 +379,14 @@ void Window::route(const SDL_Event &e) {
     case SDL_KEYDOWN:
       typing_mods_ = e.key.keysym.mod;
       if (dialog_key(e.key)) return;
+      // Escape closes what is open over the patcher (a menu, a box's menu, the list of
+      // keys) before it means anything to the canvas.
+      if (e.key.keysym.sym == SDLK_ESCAPE && !save_as_.is_open() &&
+          (shortcuts_shown_ || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))) {
+        close_popups_ = true;
+        shortcuts_shown_ = false;
+        return;
+      }
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (const Shortcut *s = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
         // In a text field of the console, the inspector or a dialog, the clipboard's and
@@ -387,7 +399,16 @@ void Window::route(const SDL_Event &e) {
         to_canvas(e);
       return;
     case SDL_MOUSEBUTTONDOWN:
+      // A click outside an open menu only closes it: it never reaches the canvas.
+      click_closes_popup_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (!click_closes_popup_) to_canvas(e);
+      return;
     case SDL_MOUSEBUTTONUP:
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (!click_closes_popup_) to_canvas(e);
+      click_closes_popup_ = false;
+      return;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEWHEEL:
       ImGui_ImplSDL2_ProcessEvent(&e);
