@@ -170,7 +170,8 @@ void Console::draw(ImFont *mono) {
   const float line_h = ImGui::GetTextLineHeight() + style.ItemSpacing.y;
   ImGui::SetNextWindowContentSize(
       ImVec2(0, std::max(0.0f, static_cast<float>(lines_.size()) * line_h - style.ItemSpacing.y)));
-  if (scroll_to_end_ || log_at_end_) imgui::set_next_scroll(ImVec2(-1, FLT_MAX));
+  if (scroll_to_end_ || log_at_end_)
+    imgui::set_next_scroll(ImVec2(-1, 1e9f));  // clamped to the end
   ImGui::BeginChild("log", ImVec2(0, -input_h), true, ImGuiWindowFlags_HorizontalScrollbar);
   // How many characters of the (monospaced) log font fit on a line.
   const float column = ImGui::CalcTextSize("M").x;
