@@ -29,3 +29,39 @@ function(hostapi_add_plugin name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()
+
+# hostapi_add_boxhost_test(NAME PLUGIN TARGET SCRIPT FILE EXPECTED FILE)
+#
+# A test (add_test; call enable_testing() first) that runs boxhost with the plug-in that
+# TARGET builds (--plugin) over the boxhost script SCRIPT, in the build folder. It passes
+# when boxhost exits with status 0 and prints on standard output exactly the text of
+# EXPECTED; otherwise it shows what was printed and keeps it in NAME.actual beside the
+# build, to compare with EXPECTED. SCRIPT and EXPECTED are taken from the source folder
+# when relative. The boxhost run is HOSTAPI_BOXHOST (found by the CMake package beside
+# the host library, else on the PATH); without one, no test is added and a warning says so.
+set(HOSTAPI_BOXHOST_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/hostapi-boxhost-test.cmake")
+
+function(hostapi_add_boxhost_test name)
+  cmake_parse_arguments(arg "" "PLUGIN;SCRIPT;EXPECTED" "" ${ARGN})
+  if(NOT arg_PLUGIN OR NOT arg_SCRIPT OR NOT arg_EXPECTED)
+    message(FATAL_ERROR "hostapi_add_boxhost_test(${name}): PLUGIN, SCRIPT and EXPECTED are "
+      "all needed")
+  endif()
+  if(NOT HOSTAPI_BOXHOST)
+    find_program(HOSTAPI_BOXHOST boxhost)
+  endif()
+  if(NOT HOSTAPI_BOXHOST)
+    message(WARNING "hostapi_add_boxhost_test(${name}): boxhost was not found, so the test "
+      "is left out (set HOSTAPI_BOXHOST to its path)")
+    return()
+  endif()
+  foreach(file SCRIPT EXPECTED)
+    get_filename_component(arg_${file} "${arg_${file}}" ABSOLUTE
+      BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endforeach()
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DBOXHOST=${HOSTAPI_BOXHOST}"
+    "-DPLUGIN=$<TARGET_FILE:${arg_PLUGIN}>" "-DSCRIPT=${arg_SCRIPT}"
+    "-DEXPECTED=${arg_EXPECTED}" "-DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${name}.actual"
+    -P "${HOSTAPI_BOXHOST_TEST_RUNNER}"
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()

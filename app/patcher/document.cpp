@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "patcher/attr_meta.hpp"
 #include "patcher/patcher_file.hpp"
 #include "patcher/placement.hpp"
 
@@ -214,8 +215,7 @@ void Document::record_attr(h_box *box, h_symbol *name, std::vector<h_atom> befor
 std::string Document::attr_label(h_box *box, h_symbol *name) const {
   h_attr *attr = class_attr_get(host::box_class(box), name);
   const std::vector<h_atom> *label = attr ? host::attr_meta(attr, gensym("label")) : nullptr;
-  if (label && !label->empty() && label->front().a_type == ATOM_SYM)
-    return label->front().a_w.w_sym->s_name;
+  if (label && !label->empty()) return meta_words(*label);
   return name ? name->s_name : "";
 }
 

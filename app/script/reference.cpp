@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "script/attr_meta.hpp"
+#include "patcher/attr_meta.hpp"
 #include "script/words.hpp"
 
 namespace boxhost {

@@ -9,71 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include "canvas/imgui_internals.hpp"
 #include "patcher/document.hpp"
-#include "script/attr_meta.hpp"
 #include "script/words.hpp"
 
 namespace boxhost {
 
 namespace {
-
-// Numbers the inspector shows as number fields: a whole number or a float, or a fixed
-// array of them.
-bool numeric(const host::AttrInfo &info) {
-  const h_common_symbols *cs = common_symbols_gettable();
-  return info.type == cs->s_char || info.type == cs->s_long || info.type == cs->s_float64;
-}
-
-// One attribute as the inspector shows it.
-struct Row {
-  host::AttrInfo info;
-  std::string label;
-  int64_t order;  // the class's order within the category; unordered ones after
-  size_t index;   // registration order
-};
-
-// The class's visible attributes by category, in the order the categories first appear;
-// the attributes without one last, under "Other".
-std::vector<std::pair<std::string, std::vector<Row>>> rows_of(h_class *cls) {
-  std::vector<std::pair<std::string, std::vector<Row>>> groups;
-  std::vector<Row> uncategorised;
-  size_t index = 0;
-  for (host::AttrInfo &info : host::class_attributes(cls)) {
-    if (meta_on(info, "invisible") || meta_on(info, "obsolete")) continue;
-    Row row{info, meta_text(info, "label"), INT64_MAX, index++};
-    if (row.label.empty()) row.label = info.name->s_name;
-    if (const std::vector<h_atom> *o = meta_of(info, "order"); o && !o->empty())
-      row.order = atom_getlong(&o->front());
-    const std::string category = meta_text(info, "category");
-    if (category.empty()) {
-      uncategorised.push_back(std::move(row));
-      continue;
-    }
-    auto it = std::find_if(groups.begin(), groups.end(),
-                           [&](const auto &g) { return g.first == category; });
-    if (it == groups.end()) it = groups.insert(groups.end(), {category, {}});
-    it->second.push_back(std::move(row));
-  }
-  if (!uncategorised.empty()) groups.emplace_back("Other", std::move(uncategorised));
-  for (auto &[name, rows] : groups)
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row &a, const Row &b) { return a.order < b.order; });
-  // The class's own settings come first; what every box has (its rectangle, its font),
-  // which the host registers before the class's own, last.
-  const auto common_only = [](const auto &group) {
-    return std::all_of(group.second.begin(), group.second.end(), [](const Row &r) {
-      static const std::set<std::string> every_box = {"patching_rect", "fontname", "fontsize",
-                                                      "fontface", "style"};
-      return every_box.count(r.info.name->s_name) != 0;
-    });
-  };
-  std::stable_partition(groups.begin(), groups.end(),
-                        [&](const auto &g) { return !common_only(g); });
-  return groups;
-}
 
 // "#1E90FF" and, when not opaque, the alpha as a percentage.
 std::string colour_text(const float c[4]) {
@@ -185,13 +128,14 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
   ImGui::TextDisabled("%s", which.c_str());
   ImGui::Spacing();
 
-  for (const auto &[category, rows] : rows_of(cls)) {
+  for (const host::SheetGroup &group : host::attribute_sheet(cls)) {
+    const std::string &category = group.category;
     ImGui::PushID(category.c_str());
     if (ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen) &&
         ImGui::BeginTable("attrs", 2, ImGuiTableFlags_SizingStretchProp)) {
       ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthStretch, 0.52f);
       ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch, 0.48f);
-      for (const Row &row : rows) draw_row(document, boxes, row.info, row.label);
+      for (const host::SheetRow &row : group.rows) draw_row(document, boxes, row);
       ImGui::EndTable();
     }
     ImGui::PopID();
@@ -199,7 +143,9 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
 }
 
 void Inspector::draw_row(Document &document, const std::vector<h_box *> &boxes,
-                         const host::AttrInfo &info, const std::string &label) {
+                         const host::SheetRow &row) {
+  const host::AttrInfo &info = row.info;
+  const std::string &label = row.label;
   std::string error;
   Field field{info, {}, false, {}};
   if (!host::get_attribute(boxes.front(), info.name, field.value, error)) return;
@@ -224,36 +170,32 @@ void Inspector::draw_row(Document &document, const std::vector<h_box *> &boxes,
     EditHistory::Group group(document.edits(), "Change " + label, continuous);
     for (h_box *box : boxes) document.set_attr(box, info.name, atoms, error);
   };
-  const std::vector<h_atom> *enumvals = meta_of(info, "enumvals");
-  const std::vector<h_atom> *fallback = meta_of(info, "default");
-  const bool symbol_default =
-      fallback && fallback->size() == 1 && fallback->front().a_type == ATOM_SYM;
-  const std::string style = meta_text(info, "style");
-  if (enumvals && !enumvals->empty()) {
-    enum_editor(field, *enumvals);
-  } else if (style == "onoff") {
+  using Editor = host::SheetRow::Editor;
+  const std::vector<h_atom> fallback =
+      row.none ? std::vector<h_atom>{host::sym_atom(row.none->s_name)} : std::vector<h_atom>{};
+  if (row.editor == Editor::kMenu) {
+    enum_editor(field, row.choices);
+  } else if (row.editor == Editor::kCheckbox) {
     onoff_editor(field);
-  } else if (style == "rgba") {
+  } else if (row.editor == Editor::kColour) {
     colour_editor(field, document.edits());
-  } else if (numeric(info) && !field.mixed &&
-             field.value.size() == std::max<size_t>(1, info.size) && !symbol_default) {
-    number_editor(field);
+  } else if (row.editor == Editor::kNumbers && !field.mixed && field.value.size() == row.count) {
+    number_editor(field, row.whole);
   } else {
-    atoms_editor(field, symbol_default ? fallback : nullptr);
+    atoms_editor(field, row.none ? &fallback : nullptr);
   }
   ImGui::PopID();
 }
 
-void Inspector::enum_editor(const Field &field, const std::vector<h_atom> &enumvals) {
+void Inspector::enum_editor(const Field &field, const std::vector<std::string> &choices) {
   const int64_t current = field.value.empty() ? 0 : atom_getlong(&field.value.front());
   const auto label_of = [&](int64_t i) -> std::string {
-    if (i < 0 || i >= static_cast<int64_t>(enumvals.size())) return std::to_string(i);
-    const h_atom &a = enumvals[static_cast<size_t>(i)];
-    return a.a_type == ATOM_SYM ? atom_getsym(&a)->s_name : host::atom_text(a);
+    if (i < 0 || i >= static_cast<int64_t>(choices.size())) return std::to_string(i);
+    return choices[static_cast<size_t>(i)];
   };
   ImGui::SetNextItemWidth(-FLT_MIN);
   if (ImGui::BeginCombo("##enum", field.mixed ? "\u2014" : label_of(current).c_str())) {
-    for (int64_t i = 0; i < static_cast<int64_t>(enumvals.size()); ++i) {
+    for (int64_t i = 0; i < static_cast<int64_t>(choices.size()); ++i) {
       if (ImGui::Selectable(label_of(i).c_str(), !field.mixed && i == current))
         field.apply({host::long_atom(i)}, false);
     }
@@ -285,10 +227,9 @@ void Inspector::colour_editor(const Field &field, EditHistory &edits) {
   ImGui::TextUnformatted(field.mixed ? "\u2014" : colour_text(c).c_str());
 }
 
-void Inspector::number_editor(const Field &field) {
+void Inspector::number_editor(const Field &field, bool whole) {
   std::vector<double> numbers;
   for (const h_atom &a : field.value) numbers.push_back(atom_getfloat(&a));
-  const bool whole = field.info.type != common_symbols_gettable()->s_float64;
   if (!number_fields("##n", numbers, whole)) return;
   std::vector<h_atom> atoms;
   for (double v : numbers)

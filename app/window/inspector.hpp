@@ -1,11 +1,11 @@
-// The inspector: a panel of the selected boxes' attributes, drawn with Dear ImGui and
-// driven entirely by what their class registered for each attribute: its label, its
-// category (one collapsible group each, in the order the class first used them), its
-// order within the category, its style ("rgba" a colour editor, "onoff" a checkbox),
-// its enumeration (a menu of the localised labels), its default (a limit with no value
-// shows the localised "<none>" and can be cleared). Attributes marked invisible or
-// obsolete are left out. Every change goes through the attribute's setter, for each
-// selected box, as one undoable step.
+// The inspector: a panel of the selected boxes' attributes, drawn with Dear ImGui from
+// their class's attribute sheet (host::attribute_sheet), that is from what the class
+// registered for each attribute: its label, its category (one collapsible group each,
+// in the order the class first used them), its order within the category, its style
+// ("rgba" a colour editor, "onoff" a checkbox), its enumeration (a menu of the localised
+// labels), its default (a limit with no value shows the localised "<none>" and can be
+// cleared). Attributes marked invisible or obsolete are left out. Every change goes
+// through the attribute's setter, for each selected box, as one undoable step.
 #pragma once
 
 #include <functional>
@@ -39,16 +39,15 @@ class Inspector {
     std::function<void(std::vector<h_atom> atoms, bool continuous)> apply;
   };
 
-  // One row: the attribute's label and the editor its meta-attributes ask for.
-  void draw_row(Document &document, const std::vector<h_box *> &boxes, const host::AttrInfo &info,
-                const std::string &label);
+  // One row of the class's attribute sheet: the attribute's label and its editor.
+  void draw_row(Document &document, const std::vector<h_box *> &boxes, const host::SheetRow &row);
   // The editors, one for each kind of attribute: a menu of an enumeration's labels, a
   // checkbox ("onoff"), a colour swatch with a picker ("rgba"), number fields, and the
   // value typed as atoms (SYMBOL_DEFAULT: the default symbol a limit can be cleared to).
-  void enum_editor(const Field &field, const std::vector<h_atom> &enumvals);
+  void enum_editor(const Field &field, const std::vector<std::string> &choices);
   void onoff_editor(const Field &field);
   void colour_editor(const Field &field, EditHistory &edits);
-  void number_editor(const Field &field);
+  void number_editor(const Field &field, bool whole);
   void atoms_editor(const Field &field, const std::vector<h_atom> *symbol_default);
 
   // The text of the field that has the keyboard, while it has it.

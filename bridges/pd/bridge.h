@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Bumped whenever a table or record below changes, so that a stale module is refused. */
-#define NB_ABI_VERSION 1
+#define NB_ABI_VERSION 2
 
 /* One atom. A symbol's text is owned by whoever made the atom and stays valid for the
  * call it is passed to (or, for atoms the host half answers, until its next call). */
@@ -46,6 +46,25 @@ enum nb_key {
 
 /* Modifier bits of mouse gestures and keys. */
 enum nb_mod { NB_MOD_SHIFT = 2, NB_MOD_CTRL = 4, NB_MOD_ALT = 8 };
+
+/* How the properties dialog edits a setting (the host's attribute sheet). */
+enum nb_editor { NB_EDIT_MENU = 1, NB_EDIT_CHECK, NB_EDIT_COLOUR, NB_EDIT_NUMBERS, NB_EDIT_TEXT };
+
+/* One setting of the properties dialog, with its current value as text: a menu's index,
+ * a checkbox's 0 or 1, a colour's four numbers, the numbers, or the atoms as typed (empty
+ * when the value is NONE, the word for no value, as "<none>" for a limit). */
+typedef struct nb_row {
+  const char *category;
+  const char *name; /* the attribute's, which the change sets */
+  const char *label;
+  int editor; /* nb_editor */
+  int count;  /* NB_EDIT_NUMBERS: how many numbers */
+  int whole;  /* NB_EDIT_NUMBERS: whole numbers */
+  int nchoices;
+  const char *const *choices; /* NB_EDIT_MENU: the labels by index */
+  const char *none;           /* NB_EDIT_TEXT: the word for no value, or null */
+  const char *value;
+} nb_row;
 
 /* One box of the host, owned by the host half. */
 typedef struct nb_box nb_box;
@@ -92,15 +111,34 @@ typedef struct nb_host {
    * attribute whose value differs from a new box's. *ARGV stays valid until the next call
    * into the host half. Answers the count. */
   int (*box_saved)(nb_box *b, const nb_atom **argv);
+  /* The same for the saved attributes set since the box was made (by a message, the
+   * properties dialog, a resize), whatever their value, in the class's order. */
+  int (*box_changed)(nb_box *b, const nb_atom **argv);
+  /* 1 when the attribute NAME, or the one it stands for, was set since the box was made;
+   * -1 when the box has no attribute NAME. */
+  int (*box_setting_changed)(nb_box *b, const char *name);
+  /* The box's settings as the properties dialog shows them, in the order shown; *ROWS
+   * stays valid until the next call into the host half. Answers the count. */
+  int (*box_sheet)(nb_box *b, const nb_row **rows);
+  /* Gives the box the font size SIZE of its canvas without counting it as a change
+   * (the box keeps its height fit for the font). */
+  void (*box_follow_font)(nb_box *b, double size);
 
   /* The box's size in patch pixels. */
   void (*box_size)(nb_box *b, double *width, double *height);
+  /* Proposes a new width in patch pixels; the box keeps what it allows. */
+  void (*box_resize)(nb_box *b, double width);
   /* True when the box or the host marked it to be painted again. */
   int (*box_needs_paint)(nb_box *b);
   /* Paints the box at SCALE device pixels per patch pixel and answers the picture as PNG
    * in base64, with its pixel size; valid until the next call into the host half. Null
    * when painting failed. */
   const char *(*box_png)(nb_box *b, double scale, int *width, int *height);
+  /* Paints the box as box_png does and answers its pixels (Cairo's ARGB32, STRIDE bytes a
+   * row), valid until the next call into the host half; null when painting failed. */
+  const unsigned char *(*box_pixels)(nb_box *b, double scale, int *width, int *height, int *stride);
+  /* The picture box_pixels answered last, as PNG in base64, as box_png answers it. */
+  const char *(*last_png)(void);
 
   /* Mouse gestures in the box's own patch pixels. */
   void (*box_press)(nb_box *b, double x, double y, int mods);

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -133,11 +134,24 @@ t_outlet *outlet_of(void *owner, int outlet) {
   return outlet >= 0 && outlet < 2 ? x->outlets[outlet] : nullptr;
 }
 
+// The object's send name, when its left outlet's messages also go there: a name it
+// receives from too would feed the box itself without end, so none then.
+t_pd *send_target(const t_numberobj *x, int outlet) {
+  if (outlet != 0 || !x->send || x->send == x->receive) return nullptr;
+  return x->send->s_thing;
+}
+
 void send_number(void *owner, int outlet, double value) {
+  auto *x = static_cast<t_numberobj *>(owner);
+  if (x->send) {
+    if (t_pd *to = send_target(x, outlet)) pd_float(to, pd_float(value));
+  }
   if (t_outlet *o = outlet_of(owner, outlet)) outlet_float(o, pd_float(value));
 }
 
 void send_bang(void *owner, int outlet) {
+  auto *x = static_cast<t_numberobj *>(owner);
+  if (t_pd *to = send_target(x, outlet)) pd_bang(to);
   if (t_outlet *o = outlet_of(owner, outlet)) outlet_bang(o);
 }
 
@@ -154,6 +168,14 @@ void send_message(void *owner, int outlet, const char *selector, int argc, const
     }
   }
   t_symbol *s = gensym(selector);
+  auto *x = static_cast<t_numberobj *>(owner);
+  if (t_pd *to = send_target(x, outlet)) {
+    if (s == &s_list) {
+      pd_list(to, s, argc, atoms.data());
+    } else {
+      pd_typedmess(to, s, argc, atoms.data());
+    }
+  }
   if (s == &s_list) {
     outlet_list(o, s, argc, atoms.data());
   } else {
@@ -165,7 +187,92 @@ void redraw(void *owner) {
   number_gui_redraw(static_cast<t_numberobj *>(owner));
 }
 
+// ---- Pd's own settings ----------------------------------------------------------------
+
+// The settings the Pd half keeps, rather than the box: Pd's names and label.
+struct PdSetting {
+  const char *name;
+  int bit;
+};
+constexpr PdSetting kPdSettings[] = {
+    {"send", PD_SEND}, {"receive", PD_RECEIVE}, {"label", PD_LABEL}, {"labelpos", PD_LABELPOS}};
+constexpr const char *kLabelPositions[] = {"left", "right", "top", "bottom"};
+
+const PdSetting *pd_setting_named(const char *name) {
+  for (const PdSetting &p : kPdSettings)
+    if (!std::strcmp(p.name, name)) return &p;
+  return nullptr;
+}
+
+bool is_key(const t_atom &a) {
+  return a.a_type == A_SYMBOL && a.a_w.w_symbol->s_name[0] == '@' &&
+         a.a_w.w_symbol->s_name[1] != '\0';
+}
+
+std::string atoms_string(int argc, const t_atom *argv) {
+  std::string text;
+  for (int i = 0; i < argc; ++i) {
+    char word[MAXPDSTRING];
+    atom_string(&argv[i], word, sizeof word);
+    text += (i ? " " : "") + std::string(word);
+  }
+  return text;
+}
+
+void set_receive(t_numberobj *x, t_symbol *name) {
+  if (x->receive) pd_unbind(&x->ob.ob_pd, x->receive);
+  x->receive = name;
+  if (x->receive) pd_bind(&x->ob.ob_pd, x->receive);
+}
+
+// Sets the Pd setting P from a message or creation arguments: a name (none without one,
+// or with Pd's words for none, "empty" and "-"), or a label position by its word or
+// number. False with the reason in PROBLEM when the value does not fit.
+bool set_pd_setting(t_numberobj *x, const PdSetting &p, int argc, const t_atom *argv,
+                    std::string &problem) {
+  if (p.bit == PD_LABELPOS) {
+    int pos = -1;
+    if (argc == 1 && argv[0].a_type == A_SYMBOL) {
+      for (int i = 0; i < 4; ++i)
+        if (!std::strcmp(argv[0].a_w.w_symbol->s_name, kLabelPositions[i])) pos = i;
+    } else if (argc == 1 && argv[0].a_type == A_FLOAT) {
+      const t_float f = argv[0].a_w.w_float;
+      if (f == 0 || f == 1 || f == 2 || f == 3) pos = static_cast<int>(f);
+    }
+    if (pos < 0) {
+      problem = "labelpos: expects left, right, top or bottom, got " +
+                (argc ? "'" + atoms_string(argc, argv) + "'" : std::string("nothing"));
+      return false;
+    }
+    x->labelpos = pos;
+    return true;
+  }
+  t_symbol *name = nullptr;
+  if (argc == 1 && (p.bit == PD_LABEL || argv[0].a_type == A_SYMBOL)) {
+    name = gensym(atoms_string(1, argv).c_str());
+    if (!std::strcmp(name->s_name, "empty") || !std::strcmp(name->s_name, "-")) name = nullptr;
+  } else if (argc != 0) {
+    problem = std::string(p.name) + ": expects a name, got '" + atoms_string(argc, argv) + "'";
+    return false;
+  }
+  if (p.bit == PD_SEND) x->send = name;
+  if (p.bit == PD_RECEIVE) set_receive(x, name);
+  if (p.bit == PD_LABEL) x->label = name;
+  return true;
+}
+
 // ---- The class -----------------------------------------------------------------------------
+
+void report(t_numberobj *x, const char *problems) {
+  // One console line a problem.
+  const char *line = problems;
+  while (line && *line) {
+    const char *end = std::strchr(line, '\n');
+    const int n = static_cast<int>(end ? end - line : std::strlen(line));
+    pd_error(x, "%s: %.*s", x->classname->s_name, n, line);
+    line = end ? end + 1 : nullptr;
+  }
+}
 
 void *number_new(t_symbol *s, int argc, t_atom *argv) {
   if (!number_host) return nullptr;
@@ -173,23 +280,46 @@ void *number_new(t_symbol *s, int argc, t_atom *argv) {
   x->classname = s;
   x->glist = canvas_getcurrent();
   std::snprintf(x->tag, sizeof x->tag, "nb%lx", reinterpret_cast<unsigned long>(x));
-  std::snprintf(x->image, sizeof x->image, "nbimage%lx", reinterpret_cast<unsigned long>(x));
   x->outlets[0] = outlet_new(&x->ob, nullptr);
   x->outlets[1] = outlet_new(&x->ob, &s_bang);
-  const std::vector<nb_atom> atoms = bridge_atoms(argc, argv);
+  // Pd's own settings are taken out of "@name value ..." arguments; the rest are the box's.
+  std::vector<t_atom> rest;
+  std::string problems;
+  const bool pairs = argc == 0 || is_key(argv[0]);
+  x->follows_font = pairs;
+  for (int i = 0; i < argc;) {
+    int end = i + 1;
+    while (pairs && end < argc && !is_key(argv[end])) ++end;
+    const PdSetting *p = pairs ? pd_setting_named(argv[i].a_w.w_symbol->s_name + 1) : nullptr;
+    std::string problem;
+    if (p && !set_pd_setting(x, *p, end - i - 1, argv + i + 1, problem)) {
+      problems += (problems.empty() ? "" : "\n") + problem;
+    } else if (!p) {
+      if (pairs && !std::strcmp(argv[i].a_w.w_symbol->s_name, "@fontsize")) x->follows_font = 0;
+      rest.insert(rest.end(), argv + i, argv + end);
+    }
+    i = end;
+  }
+  const std::vector<nb_atom> atoms = bridge_atoms(static_cast<int>(rest.size()), rest.data());
   char warning[kMessageSize], error[kMessageSize];
-  x->box = number_host->box_new(x, s->s_name, argc, atoms.data(), warning, error, kMessageSize);
+  x->box = number_host->box_new(x, s->s_name, static_cast<int>(atoms.size()), atoms.data(), warning,
+                                error, kMessageSize);
   if (!x->box) {
     pd_error(nullptr, "%s: %s", s->s_name, error);
+    set_receive(x, nullptr);
     pd_free(&x->ob.ob_pd);
     return nullptr;
   }
-  if (warning[0]) pd_error(x, "%s: %s", s->s_name, warning);
+  if (warning[0]) problems = warning + (problems.empty() ? "" : "\n" + problems);
+  report(x, problems.c_str());
+  if (x->follows_font) number_host->box_follow_font(x->box, number_font_of(x->glist));
   return x;
 }
 
 void number_free(t_numberobj *x) {
   number_gui_free(x);
+  if (x->dialog_open) number_dialog_free(x);
+  set_receive(x, nullptr);
   if (x->box) number_host->box_free(x->box);
   x->box = nullptr;
 }
@@ -202,30 +332,121 @@ void number_bang(t_numberobj *x) {
   number_host->box_bang(x->box);
 }
 
-// Every other message, symbol and list: an attribute name sets the attribute, anything
-// else goes to the box's method of that name.
+void number_anything(t_numberobj *x, t_symbol *s, int argc, t_atom *argv);
+
+// A list, as Pd's number boxes take one: its first element. An empty list is a bang.
+void number_list(t_numberobj *x, t_symbol *, int argc, t_atom *argv) {
+  if (argc == 0) {
+    number_host->box_bang(x->box);
+  } else if (argv[0].a_type == A_FLOAT) {
+    number_host->box_number(x->box, argv[0].a_w.w_float);
+  } else {
+    pd_error(x, "%s: list: expects a number first, got '%s'", x->classname->s_name,
+             atoms_string(argc, argv).c_str());
+    return;
+  }
+  number_gui_changed(x);
+}
+
+// A symbol: the box has no such method, which Pd's list handling would not say.
+void number_symbol(t_numberobj *x, t_symbol *s) {
+  t_atom a;
+  SETSYMBOL(&a, s);
+  number_anything(x, &s_symbol, 1, &a);
+}
+
+// Every other message: Pd's own settings, then the box's attributes by name, then the
+// box's methods.
 void number_anything(t_numberobj *x, t_symbol *s, int argc, t_atom *argv) {
-  const std::vector<nb_atom> atoms = bridge_atoms(argc, argv);
-  char error[kMessageSize];
-  if (!number_host->box_message(x->box, s->s_name, argc, atoms.data(), error, kMessageSize))
-    pd_error(x, "%s: %s", x->classname->s_name, error);
+  number_apply_setting(x, s, argc, argv);
+  if (pd_setting_named(s->s_name)) {
+    number_gui_refresh(x);
+    return;
+  }
   number_gui_changed(x);
   number_gui_service_soon();
 }
 
-// The object's line: "#X obj X Y number @name value ...;" with every saved attribute that
-// differs from a new box's.
-void number_save(t_gobj *z, t_binbuf *b) {
-  auto *x = reinterpret_cast<t_numberobj *>(z);
-  binbuf_addv(b, "ssii", gensym("#X"), gensym("obj"), static_cast<int>(x->ob.te_xpix),
-              static_cast<int>(x->ob.te_ypix));
-  binbuf_addv(b, "s", x->classname);
-  const nb_atom *saved = nullptr;
-  const int n = number_host->box_saved(x->box, &saved);
+void add_saved(t_binbuf *b, int n, const nb_atom *saved) {
   for (int i = 0; i < n; ++i) {
     t_atom a = pd_saved_atom(saved[i]);
     binbuf_add(b, 1, &a);
   }
+}
+
+// Typed atoms as Pd's own boxes save their text: through a binbuf of their own, which
+// writes the $ arguments as "\$1", so that they stay arguments when the file is read.
+void add_typed(t_binbuf *b, int argc, const t_atom *argv) {
+  t_binbuf *typed = binbuf_new();
+  binbuf_add(typed, argc, argv);
+  binbuf_addbinbuf(b, typed);
+  binbuf_free(typed);
+}
+
+// Pd's settings that differ from a new object's, or (ALL false) that changed since it was
+// made, as "@name value" pairs.
+void add_pd_settings(t_numberobj *x, t_binbuf *b, bool all) {
+  for (const PdSetting &p : kPdSettings) {
+    if (!all && !(x->pd_changed & p.bit)) continue;
+    t_symbol *name = p.bit == PD_SEND      ? x->send
+                     : p.bit == PD_RECEIVE ? x->receive
+                     : p.bit == PD_LABEL   ? x->label
+                                           : nullptr;
+    if (p.bit == PD_LABELPOS ? x->labelpos == LABEL_LEFT : !name) continue;
+    binbuf_addv(b, "s", gensym(("@" + std::string(p.name)).c_str()));
+    binbuf_addv(b, "s", p.bit == PD_LABELPOS ? gensym(kLabelPositions[x->labelpos]) : name);
+  }
+}
+
+// The object's line: "#X obj X Y number ...;" with the text it was typed with (its $
+// arguments unexpanded) for every setting not changed since, and the current value of
+// every setting changed later, so that each instance of an abstraction reopens from its
+// own arguments. A box typed with older saved-box arguments and changed since is written
+// in the "@name value" form, with every setting that differs from a new box's.
+void number_save(t_gobj *z, t_binbuf *b) {
+  auto *x = reinterpret_cast<t_numberobj *>(z);
+  binbuf_addv(b, "ssii", gensym("#X"), gensym("obj"), static_cast<int>(x->ob.te_xpix),
+              static_cast<int>(x->ob.te_ypix));
+  const int typed_n = x->ob.te_binbuf ? binbuf_getnatom(x->ob.te_binbuf) : 0;
+  const t_atom *typed = typed_n ? binbuf_getvec(x->ob.te_binbuf) : nullptr;
+  if (typed_n > 0) {
+    add_typed(b, 1, typed);
+  } else {
+    binbuf_addv(b, "s", x->classname);
+  }
+  const int argc = typed_n > 0 ? typed_n - 1 : 0;
+  const t_atom *argv = typed ? typed + 1 : nullptr;
+  const nb_atom *changed = nullptr;
+  const int changes = number_host->box_changed(x->box, &changed);
+  if (argc > 0 && !is_key(argv[0])) {
+    if (changes == 0 && x->pd_changed == 0) {
+      add_typed(b, argc, argv);
+    } else {
+      const nb_atom *saved = nullptr;
+      const int n = number_host->box_saved(x->box, &saved);
+      add_saved(b, n, saved);
+      add_pd_settings(x, b, true);
+    }
+    binbuf_addsemi(b);
+    return;
+  }
+  // Typed "@name value ..." groups stay unless their setting changed.
+  std::vector<t_atom> kept;
+  for (int i = 0; i < argc;) {
+    int end = i + 1;
+    while (end < argc && !is_key(argv[end])) ++end;
+    const char *name = argv[i].a_type == A_SYMBOL ? argv[i].a_w.w_symbol->s_name + 1 : "";
+    const PdSetting *p = pd_setting_named(name);
+    const bool changed_since =
+        p ? (x->pd_changed & p->bit) != 0 : number_host->box_setting_changed(x->box, name) == 1;
+    if (!changed_since) kept.insert(kept.end(), argv + i, argv + end);
+    i = end;
+  }
+  add_typed(b, static_cast<int>(kept.size()), kept.data());
+  add_pd_settings(x, b, false);
+  // The answer of the first call was spent by the calls since.
+  const int n = number_host->box_changed(x->box, &changed);
+  add_saved(b, n, changed);
   binbuf_addsemi(b);
 }
 
@@ -242,9 +463,21 @@ std::string own_folder() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-bool load_host() {
+// The number folder: the one holding the host half, the plug-in and the help patch.
+// It is this file's own, or, for a copy of the file in the floatbox folder (made where
+// links do not survive: a copy with links resolved, a zip, a FAT drive), the number
+// folder beside it.
+std::string number_folder() {
+  const std::string own = own_folder();
+  if (access((own + "/number_host.so").c_str(), R_OK) == 0) return own;
+  const size_t slash = own.rfind('/');
+  const std::string beside = (slash == std::string::npos ? "." : own.substr(0, slash)) + "/number";
+  if (access((beside + "/number_host.so").c_str(), R_OK) == 0) return beside;
+  return own;
+}
+
+bool load_host(const std::string &folder) {
   static const nb_pd_calls calls = {send_number, send_bang, send_message, redraw};
-  const std::string folder = own_folder();
   const std::string module = folder + "/number_host.so";
   void *handle = dlmopen(LM_ID_NEWLM, module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
@@ -267,17 +500,25 @@ bool load_host() {
 }
 
 void setup() {
-  if (number_class || !load_host()) return;
+  if (number_class) return;
+  const std::string folder = number_folder();
+  if (!load_host(folder)) return;
+  // The class's help patch lies in the number folder whichever name loaded this file.
+  class_set_extern_dir(gensym(folder.c_str()));
   number_class =
       class_new(gensym("number"), pd_fn<t_newmethod>(number_new), pd_fn<t_method>(number_free),
                 sizeof(t_numberobj), CLASS_DEFAULT, A_GIMME, 0);
+  class_set_extern_dir(&s_);
   class_addcreator(pd_fn<t_newmethod>(number_new), gensym("floatbox"), A_GIMME, 0);
   class_addfloat(number_class, pd_fn<t_method>(number_float));
   class_addbang(number_class, pd_fn<t_method>(number_bang));
+  class_addlist(number_class, pd_fn<t_method>(number_list));
+  class_addsymbol(number_class, pd_fn<t_method>(number_symbol));
   class_addanything(number_class, pd_fn<t_method>(number_anything));
   class_setsavefn(number_class, number_save);
   class_sethelpsymbol(number_class, gensym("number"));
   number_gui_setup(number_class);
+  number_dialog_setup(number_class);
 }
 
 }  // namespace
@@ -289,4 +530,20 @@ extern "C" __attribute__((visibility("default"))) void number_setup(void) {
 }
 extern "C" __attribute__((visibility("default"))) void floatbox_setup(void) {
   setup();
+}
+
+void number_apply_setting(t_numberobj *x, t_symbol *s, int argc, t_atom *argv) {
+  if (const PdSetting *p = pd_setting_named(s->s_name)) {
+    std::string problem;
+    if (set_pd_setting(x, *p, argc, argv, problem)) {
+      x->pd_changed |= p->bit;
+    } else {
+      pd_error(x, "%s: %s", x->classname->s_name, problem.c_str());
+    }
+    return;
+  }
+  const std::vector<nb_atom> atoms = bridge_atoms(argc, argv);
+  char error[kMessageSize];
+  if (!number_host->box_message(x->box, s->s_name, argc, atoms.data(), error, kMessageSize))
+    pd_error(x, "%s: %s", x->classname->s_name, error);
 }

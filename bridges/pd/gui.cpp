@@ -9,9 +9,15 @@
 // object also listens on "#keyname", where Pd reports every key by name.
 //
 // Sections: drawing, widget behaviour, mouse and keys, deferred tasks.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "pd_number.h"
 
@@ -55,34 +61,212 @@ const char *border_colour(const t_numberobj *x) {
   return x->selected ? "blue" : "black";
 }
 
-// Paints the box and hands the picture to the photo image; the image takes the
-// picture's size.
-void send_picture(t_numberobj *x, t_glist *glist) {
-  int w = 0, h = 0;
-  const char *png = number_host->box_png(x->box, zoom_of(glist), &w, &h);
-  if (!png) return;
-  pdgui_vmess(x->image, "rrrrs", "configure", "-format", "png", "-data", png);
+// ---- Pictures -------------------------------------------------------------------------
+
+// The pictures are Tk photo images shared by every box that looks the same, found by
+// their pixels: a thousand boxes that show one number show one image, and a box that
+// looks as some box looked before needs no picture sent, only its canvas item pointed
+// at the image, in a few bytes, as Pd's own boxes change their text. Pd limits what
+// goes to its GUI by the byte, so that is what lets every box keep up. Images no box
+// shows are kept for their next use, the oldest deleted beyond kKeptPictures.
+struct Picture {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;  // rows of width * 4 bytes, to tell pictures apart
+  int users = 0;
+  uint64_t last_used = 0;
+};
+constexpr size_t kKeptPictures = 2048;
+std::unordered_map<uint64_t, std::vector<std::unique_ptr<Picture>>> pictures;
+size_t picture_count = 0;
+uint64_t picture_clock = 0, next_picture = 0;
+
+uint64_t hash_pixels(const unsigned char *px, int w, int h, int stride) {
+  uint64_t hash = (static_cast<uint64_t>(w) << 32) ^ static_cast<uint64_t>(h);
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char *p = px + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    size_t i = 0;
+    for (; i + 8 <= row; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, p + i, 8);
+      hash = (hash ^ v) * 0x9E3779B97F4A7C15ull;
+      hash ^= hash >> 29;
+    }
+    for (; i < row; ++i) hash = (hash ^ p[i]) * 0x100000001B3ull;
+  }
+  return hash;
+}
+
+bool same_pixels(const Picture &p, const unsigned char *px, int w, int h, int stride) {
+  if (p.width != w || p.height != h) return false;
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    if (std::memcmp(p.pixels.data() + static_cast<size_t>(y) * row,
+                    px + static_cast<size_t>(y) * static_cast<size_t>(stride), row))
+      return false;
+  }
+  return true;
+}
+
+// Deletes the images no box shows, oldest first, down to kKeptPictures in all.
+void forget_pictures() {
+  if (picture_count <= kKeptPictures + kKeptPictures / 8) return;
+  std::vector<std::pair<uint64_t, const Picture *>> idle;
+  for (const auto &[hash, list] : pictures)
+    for (const auto &p : list)
+      if (p->users == 0) idle.emplace_back(p->last_used, p.get());
+  std::sort(idle.begin(), idle.end());
+  const size_t drop = std::min(idle.size(), picture_count - kKeptPictures);
+  std::vector<const Picture *> dropped;
+  for (size_t i = 0; i < drop; ++i) dropped.push_back(idle[i].second);
+  for (auto it = pictures.begin(); it != pictures.end();) {
+    auto &list = it->second;
+    for (auto p = list.begin(); p != list.end();) {
+      if (std::find(dropped.begin(), dropped.end(), p->get()) == dropped.end()) {
+        ++p;
+        continue;
+      }
+      pdgui_vmess("image", "rs", "delete", (*p)->name.c_str());
+      p = list.erase(p);
+      --picture_count;
+    }
+    it = list.empty() ? pictures.erase(it) : std::next(it);
+  }
+}
+
+// The image of pixels PX, made (and its PNG sent) when no image has them.
+Picture *picture_of(const unsigned char *px, int w, int h, int stride) {
+  auto &list = pictures[hash_pixels(px, w, h, stride)];
+  for (const auto &p : list)
+    if (same_pixels(*p, px, w, h, stride)) return p.get();
+  const char *png = number_host->last_png();
+  if (!png) return nullptr;
+  auto p = std::make_unique<Picture>();
+  p->name = "nbpicture" + std::to_string(next_picture++);
+  p->width = w;
+  p->height = h;
+  const size_t row = static_cast<size_t>(w) * 4;
+  p->pixels.resize(row * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(p->pixels.data() + static_cast<size_t>(y) * row,
+                px + static_cast<size_t>(y) * static_cast<size_t>(stride), row);
+  pdgui_vmess("image", "rrsrrrs", "create", "photo", p->name.c_str(), "-format", "png", "-data",
+              png);
+  list.push_back(std::move(p));
+  ++picture_count;
+  return list.back().get();
+}
+
+void release_picture(t_numberobj *x) {
+  auto *p = static_cast<Picture *>(x->picture);
+  x->picture = nullptr;
+  if (!p) return;
+  --p->users;
+  p->last_used = ++picture_clock;
+}
+
+// Paints the box and gives it the image of what it painted; ITEM: its canvas item is
+// drawn, and is pointed at the image when that changes.
+void send_picture(t_numberobj *x, t_glist *glist, bool item) {
+  int w = 0, h = 0, stride = 0;
+  const unsigned char *px = number_host->box_pixels(x->box, zoom_of(glist), &w, &h, &stride);
+  if (!px) return;
+  Picture *p = picture_of(px, w, h, stride);
+  if (!p) return;
   x->width = w;
   x->height = h;
+  if (p == x->picture) return;
+  release_picture(x);
+  x->picture = p;
+  ++p->users;
+  if (item) {
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "%sP", x->tag);
+    pdgui_vmess(nullptr, "crs rs", glist_getcanvas(glist), "itemconfigure", tag, "-image",
+                p->name.c_str());
+  }
+  forget_pictures();
+}
+
+// Pd's boxes hide the outlet whose messages go to a send name, and the inlet of a box
+// that hears a receive name: Pd draws every mark, and the hidden ones go again.
+void draw_marks(t_numberobj *x, t_glist *glist, int firsttime, int x1, int y1, int x2, int y2) {
+  if (!marks_shown(glist)) return;
+  glist_drawiofor(glist, &x->ob, firsttime, x->tag, x1, y1, x2, y2);
+  char mark[48];
+  t_canvas *canvas = glist_getcanvas(glist);
+  if (x->send) {
+    std::snprintf(mark, sizeof mark, "%so0", x->tag);
+    pdgui_vmess(nullptr, "crs", canvas, "delete", mark);
+  }
+  if (x->receive) {
+    std::snprintf(mark, sizeof mark, "%si0", x->tag);
+    pdgui_vmess(nullptr, "crs", canvas, "delete", mark);
+  }
+}
+
+// Where the label's top left corner goes, as a float atom's label: left or right of the
+// box on its middle, or above or below it.
+void label_place(t_numberobj *x, t_glist *glist, int *lx, int *ly) {
+  int x1, y1, x2, y2;
+  rect_of(x, glist, &x1, &y1, &x2, &y2);
+  const int zoom = zoom_of(glist);
+  const int font = glist_getfont(glist);
+  const int w = sys_fontwidth(font) * zoom, h = sys_fontheight(font) * zoom;
+  const int n = static_cast<int>(std::strlen(x->label->s_name));
+  switch (x->labelpos) {
+    case LABEL_RIGHT:
+      *lx = x2 + 2 * zoom;
+      *ly = (y1 + y2 - h) / 2;
+      break;
+    case LABEL_TOP:
+      *lx = x1;
+      *ly = y1 - h - zoom;
+      break;
+    case LABEL_BOTTOM:
+      *lx = x1;
+      *ly = y2 + 2 * zoom;
+      break;
+    default:
+      *lx = x1 - 3 * zoom - n * w;
+      *ly = (y1 + y2 - h) / 2;
+      break;
+  }
+}
+
+void draw_label(t_numberobj *x, t_glist *glist) {
+  if (!x->label) return;
+  char tag[48];
+  std::snprintf(tag, sizeof tag, "%sL", x->tag);
+  const char *tags[] = {tag, x->tag, "label"};
+  int lx = 0, ly = 0;
+  label_place(x, glist, &lx, &ly);
+  pdgui_vmess("pdtk_text_new", "c S ii s i r", glist_getcanvas(glist), 3, tags, lx, ly,
+              x->label->s_name, sys_hostfontsize(glist_getfont(glist), zoom_of(glist)), "black");
 }
 
 void draw_new(t_numberobj *x, t_glist *glist) {
   t_canvas *canvas = glist_getcanvas(glist);
+  if (x->follows_font && number_host->box_setting_changed(x->box, "fontsize") != 1)
+    number_host->box_follow_font(x->box, number_font_of(glist));
   int x1, y1, x2, y2;
   rect_of(x, glist, &x1, &y1, &x2, &y2);
   x->shown = glist;
   number_host->box_shown(x->box, 1);
-  pdgui_vmess("image", "rrr", "create", "photo", x->image);
-  send_picture(x, glist);
-  char border[48];
+  send_picture(x, glist, false);
+  char border[48], picture[48];
   std::snprintf(border, sizeof border, "%sR", x->tag);
-  const char *image_tags[] = {x->tag, "numberbox"};
+  std::snprintf(picture, sizeof picture, "%sP", x->tag);
+  const char *image_tags[] = {picture, x->tag, "numberbox"};
   const char *border_tags[] = {border, x->tag};
-  pdgui_vmess(nullptr, "crr ii rr rr rS", canvas, "create", "image", x1, y1, "-anchor", "nw",
-              "-image", x->image, "-tags", 2, image_tags);
+  const char *image = x->picture ? static_cast<Picture *>(x->picture)->name.c_str() : "";
+  pdgui_vmess(nullptr, "crr ii rr rs rS", canvas, "create", "image", x1, y1, "-anchor", "nw",
+              "-image", image, "-tags", 3, image_tags);
   pdgui_vmess(nullptr, "crr iiii ri rr rS", canvas, "create", "rectangle", x1, y1, x2, y2, "-width",
               zoom_of(glist), "-outline", border_colour(x), "-tags", 2, border_tags);
-  if (marks_shown(glist)) glist_drawiofor(glist, &x->ob, 1, x->tag, x1, y1, x2, y2);
+  draw_marks(x, glist, 1, x1, y1, x2, y2);
+  draw_label(x, glist);
 }
 
 void draw_erase(t_numberobj *x, t_glist *glist) {
@@ -90,7 +274,7 @@ void draw_erase(t_numberobj *x, t_glist *glist) {
   x->queued = 0;
   pdgui_vmess(nullptr, "crs", glist_getcanvas(glist), "delete", x->tag);
   if (marks_shown(glist)) glist_eraseiofor(glist, &x->ob, x->tag);
-  pdgui_vmess("image", "rr", "delete", x->image);
+  release_picture(x);
   x->shown = nullptr;
   number_host->box_shown(x->box, 0);
 }
@@ -102,10 +286,19 @@ void draw_place(t_numberobj *x, t_glist *glist) {
   char border[48];
   std::snprintf(border, sizeof border, "%sR", x->tag);
   t_canvas *canvas = glist_getcanvas(glist);
-  pdgui_vmess(nullptr, "crs ii", canvas, "coords", x->tag, x1, y1);
+  char picture[48];
+  std::snprintf(picture, sizeof picture, "%sP", x->tag);
+  pdgui_vmess(nullptr, "crs ii", canvas, "coords", picture, x1, y1);
   pdgui_vmess(nullptr, "crs iiii", canvas, "coords", border, x1, y1, x2, y2);
+  if (x->label) {
+    char label[48];
+    std::snprintf(label, sizeof label, "%sL", x->tag);
+    int lx = 0, ly = 0;
+    label_place(x, glist, &lx, &ly);
+    pdgui_vmess(nullptr, "crs ii", canvas, "coords", label, lx, ly);
+  }
   if (!marks_shown(glist)) return;
-  glist_drawiofor(glist, &x->ob, 0, x->tag, x1, y1, x2, y2);
+  draw_marks(x, glist, 0, x1, y1, x2, y2);
   canvas_fixlinesfor(glist, &x->ob);
 }
 
@@ -115,7 +308,7 @@ void draw_update(t_gobj *z, t_glist *glist) {
   x->queued = 0;
   if (x->shown != glist) return;
   const int w = x->width, h = x->height;
-  send_picture(x, glist);
+  send_picture(x, glist, true);
   if (x->width != w || x->height != h) draw_place(x, glist);
 }
 
@@ -125,8 +318,88 @@ void widget_getrect(t_gobj *z, t_glist *glist, int *x1, int *y1, int *x2, int *y
   rect_of(reinterpret_cast<t_numberobj *>(z), glist, x1, y1, x2, y2);
 }
 
+// ---- Widening in edit mode ------------------------------------------------------------
+
+// Pd widens its own text boxes when their right edge is dragged, and moves every other
+// box. The object sees that drag only as a move of the selection: a move that began on
+// its right edge, with the object alone selected, widens it instead. Pd's "motion"
+// message then comes on each move, with the place of the one before in the editor: that
+// place stays on the edge while the edge follows the mouse.
+struct Widening {
+  t_numberobj *x = nullptr;  // the object being widened, or null
+  t_glist *glist = nullptr;
+  int next_x = 0, next_y = 0;  // where the editor's last place is at the next move
+  double width = 0;            // the width to take, in patch pixels
+  bool undo_set = false;       // the gesture's undo step is made
+} widening;
+t_clock *widen_clock = nullptr;
+
+bool on_right_edge(t_numberobj *x, t_glist *glist) {
+  t_editor *e = glist->gl_editor;
+  if (!e || e->e_onmotion != MA_MOVE || !e->e_selection || e->e_selection->sel_next ||
+      e->e_selection->sel_what != &x->ob.te_g)
+    return false;
+  int x1, y1, x2, y2;
+  rect_of(x, glist, &x1, &y1, &x2, &y2);
+  const int zoom = zoom_of(glist);
+  return e->e_xwas >= x2 - 4 * zoom && e->e_xwas <= x2 + zoom && e->e_ywas >= y1 &&
+         e->e_ywas < y2 - 4 * zoom;
+}
+
+// Where Y is in GLIST's list of objects, as Pd's undo names an object.
+int index_in(t_glist *glist, const t_gobj *y) {
+  int n = 0;
+  for (t_gobj *g = glist->gl_list; g && g != y; g = g->g_next) ++n;
+  return n;
+}
+
+// Runs just after the move: the object's width changes outside Pd's walk through its
+// selection, the first change of a gesture after Pd's undo has kept the object as it
+// was, so that one undo step takes the widening back.
+void widen_now(void *) {
+  t_numberobj *x = widening.x;
+  t_glist *glist = widening.glist;
+  if (!x) return;
+  if (!widening.undo_set) {
+    // Keeping the object for undo selects it afresh, which ends the drag in the editor:
+    // the drag goes on.
+    t_editor *e = glist->gl_editor;
+    const unsigned int motion = e ? e->e_onmotion : MA_NONE;
+    canvas_undo_add(glist, UNDO_APPLY, "resize",
+                    canvas_undo_set_apply(glist, index_in(glist, &x->ob.te_g)));
+    if (e) e->e_onmotion = motion;
+    widening.undo_set = true;
+  }
+  number_host->box_resize(x->box, widening.width);
+  if (x->shown == glist) {
+    number_gui_redraw(x);
+    draw_place(x, glist);
+  }
+  canvas_dirty(glist_getcanvas(glist), 1);
+}
+
+bool widen(t_numberobj *x, t_glist *glist, int dx, int dy) {
+  t_editor *e = glist->gl_editor;
+  const bool going_on = widening.x == x && widening.glist == glist && e &&
+                        e->e_onmotion == MA_MOVE && e->e_xwas == widening.next_x &&
+                        e->e_ywas == widening.next_y;
+  if (!going_on && !on_right_edge(x, glist)) return false;
+  if (!going_on) {
+    double w = 0, h = 0;
+    number_host->box_size(x->box, &w, &h);
+    widening = Widening{x, glist, 0, 0, w, false};
+  }
+  widening.next_x = e->e_xwas + dx;
+  widening.next_y = e->e_ywas + dy;
+  widening.width += static_cast<double>(dx) / zoom_of(glist);
+  if (widening.width < 1) widening.width = 1;
+  clock_delay(widen_clock, 0);
+  return true;
+}
+
 void widget_displace(t_gobj *z, t_glist *glist, int dx, int dy) {
   auto *x = reinterpret_cast<t_numberobj *>(z);
+  if (glist->gl_editor && widen(x, glist, dx, dy)) return;
   x->ob.te_xpix += dx;
   x->ob.te_ypix += dy;
   if (x->shown == glist) draw_place(x, glist);
@@ -142,8 +415,22 @@ void widget_select(t_gobj *z, t_glist *glist, int state) {
               border_colour(x));
 }
 
-// The object has no text of its own to edit.
-void widget_activate(t_gobj *, t_glist *, int) {}
+// The object has no text of its own to edit. Pd activates an object when a click in
+// edit mode lets go of it unmoved: two such clicks close together are a double-click,
+// which opens the properties dialog, as Pd users try first.
+void widget_activate(t_gobj *z, t_glist *glist, int state) {
+  static const t_gobj *last = nullptr;
+  static double last_time = 0;
+  if (!state || !glist->gl_edit) return;
+  const double now = sys_getrealtime();
+  if (last == z && now - last_time < 0.3) {
+    last = nullptr;
+    number_dialog_open(reinterpret_cast<t_numberobj *>(z));
+    return;
+  }
+  last = z;
+  last_time = now;
+}
 
 void widget_delete(t_gobj *z, t_glist *glist) {
   canvas_deletelinesfor(glist, reinterpret_cast<t_text *>(z));
@@ -330,6 +617,7 @@ void number_gui_setup(t_class *c) {
   keylistener = reinterpret_cast<t_keylistener *>(pd_new(keylistener_class));
   s_keyname = gensym("#keyname");
   service_clock = clock_new(nullptr, pd_fn<t_method>(service_now));
+  widen_clock = clock_new(nullptr, pd_fn<t_method>(widen_now));
 }
 
 // Pd's queue looks through all its entries for one of the object's; the flag answers
@@ -352,4 +640,23 @@ void number_gui_free(t_numberobj *x) {
   sys_unqueuegui(x);
   x->queued = 0;
   if (grabbing == x) let_go();
+  if (widening.x == x) {
+    clock_unset(widen_clock);
+    widening = Widening{};
+  }
+}
+
+void number_gui_refresh(t_numberobj *x) {
+  t_glist *glist = x->shown;
+  if (!glist) return;
+  draw_erase(x, glist);
+  draw_new(x, glist);
+  if (marks_shown(glist)) canvas_fixlinesfor(glist, &x->ob);
+}
+
+double number_font_of(t_glist *glist) {
+  // Pd's canvas font sizes name the height of its text: the box's font of the same look
+  // is a twelfth smaller (11 for Pd's usual 12).
+  const int font = glist ? glist_getfont(glist) : 12;
+  return std::round((font > 0 ? font : 12) * 11.0 / 12.0);
 }

@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,10 @@ struct nb_box {
   h_point press = {0, 0};        // where the current mouse gesture began
   h_atom number;                 // box_number's atom, when number_by_value
   bool number_by_value = false;  // its class's int and float methods take the number itself
+  // The attributes set since the box was made, by their own names (an alias's set counts
+  // for the attribute it stands for): a saved patch writes their values, and keeps the
+  // typed creation text for the others.
+  std::vector<h_symbol *> changed;
 };
 
 namespace {
@@ -82,7 +87,7 @@ const std::vector<Default> &pd_defaults() {
 // and a box made with no arguments, whose values are the defaults.
 struct ClassFacts {
   h_class *cls = nullptr;
-  std::unordered_set<h_symbol *> attributes;
+  std::unordered_map<h_symbol *, host::AttrInfo> attributes;
   std::vector<h_symbol *> saved;  // registration order
   h_box *reference = nullptr;     // in the reference patcher
   bool numbers_by_value = false;  // its int and float methods take their number by value
@@ -101,9 +106,15 @@ struct Host {
   static constexpr size_t kRecent = 256;
   nb_box *recent[kRecent] = {};
   uint64_t next_id = 1;
+  bool creating = false;       // inside box_new: its attribute sets are no changes
   int shown = 0;               // boxes drawn on a Pd canvas now
   std::vector<nb_atom> saved;  // box_saved's answer
-  std::string png;             // box_png's answer
+  // box_sheet's answer: the rows, and the texts and choice lists they point into.
+  std::vector<nb_row> sheet;
+  std::vector<std::string> sheet_texts;
+  std::vector<std::vector<const char *>> sheet_choices;
+  std::string png;                     // box_png's answer
+  cairo_surface_t *painted = nullptr;  // box_pixels's picture, until the next
 };
 
 // Made by the entry point and kept as long as the process: Pd never unloads externals.
@@ -153,7 +164,7 @@ ClassFacts *facts_of(h_symbol *name) {
   ClassFacts &f = h.classes[name];
   f.cls = cls;
   for (const host::AttrInfo &info : host::class_attributes(cls)) {
-    f.attributes.insert(info.name);
+    f.attributes.emplace(info.name, info);
     if (is_saved(info)) f.saved.push_back(info.name);
   }
   const h_common_symbols *cs = common_symbols_gettable();
@@ -227,8 +238,56 @@ bool is_key(const nb_atom &a) {
   return a.type == NB_SYMBOL && a.w.s && a.w.s[0] == '@' && a.w.s[1] != '\0';
 }
 
+bool is_number(const h_atom &a) {
+  return a.a_type == ATOM_LONG || a.a_type == ATOM_FLOAT;
+}
+
+bool has_meta(const host::AttrInfo &info, const char *meta, const char *text) {
+  const std::vector<h_atom> *value = host::attr_meta(info.attr, gensym(meta));
+  return value && !value->empty() && value->front().a_type == ATOM_SYM &&
+         std::strcmp(atom_getsym(&value->front())->s_name, text) == 0;
+}
+
+// What is wrong with VALUES as a setting of the attribute INFO, or empty when the
+// attribute's setter may have them: numbers where it holds numbers, as many as it holds
+// (a colour takes 3 or 4), a limit a number or its "no limit" symbol. A setter handed
+// something else would read it as 0 (a colour "foo" would turn black).
+std::string setting_problem(const host::AttrInfo &info, const std::vector<h_atom> &values) {
+  const h_common_symbols *cs = common_symbols_gettable();
+  std::string expected;
+  bool ok = true;
+  if (info.type == cs->s_char || info.type == cs->s_long || info.type == cs->s_float64) {
+    const bool colour = info.size == 4 && has_meta(info, "style", "rgba");
+    const size_t n = info.size > 0 ? static_cast<size_t>(info.size) : 1;
+    expected = colour ? "3 or 4 numbers" : n == 1 ? "a number" : std::to_string(n) + " numbers";
+    ok = colour ? values.size() == 3 || values.size() == 4 : values.size() == n;
+    for (const h_atom &a : values) ok = ok && is_number(a);
+  } else if (info.type == cs->s_atom) {
+    const std::vector<h_atom> *fallback = host::attr_meta(info.attr, cs->s_default);
+    h_symbol *none = fallback && fallback->size() == 1 && fallback->front().a_type == ATOM_SYM
+                         ? atom_getsym(&fallback->front())
+                         : nullptr;
+    expected = none ? std::string("a number or ") + none->s_name : "a number";
+    ok = values.size() == 1 &&
+         (is_number(values.front()) ||
+          (none && values.front().a_type == ATOM_SYM && atom_getsym(&values.front()) == none));
+  } else if (info.type == cs->s_symbol) {
+    expected = "a name";
+    ok = values.size() == 1 && values.front().a_type == ATOM_SYM;
+  }
+  if (ok) return "";
+  const std::string given =
+      values.empty() ? "nothing" : "'" + host::atoms_text(values.data(), values.size()) + "'";
+  return std::string(info.name->s_name) + ": expects " + expected + ", got " + given;
+}
+
+void add_problem(std::string &problems, const std::string &problem) {
+  problems += (problems.empty() ? "" : "\n") + problem;
+}
+
 // The creation dictionary of "@name value ..." arguments, with Pd's defaults for what
-// they leave out. Names the class does not have are left out and listed in WARNING.
+// they leave out. Names the class does not have and values it cannot take are left out,
+// each named on a line of WARNING.
 h_dictionary *attribute_dictionary(const ClassFacts &facts, int argc, const nb_atom *argv,
                                    std::string &warning) {
   h_dictionary *d = dictionary_new();
@@ -238,10 +297,14 @@ h_dictionary *attribute_dictionary(const ClassFacts &facts, int argc, const nb_a
     int end = i + 1;
     while (end < argc && !is_key(argv[end])) ++end;
     const std::vector<h_atom> values = host_atoms(end - i - 1, argv + i + 1);
-    if (!facts.attributes.count(key)) {
-      warning += (warning.empty() ? "" : ", ") + std::string("no attribute @") + key->s_name;
+    const auto info = facts.attributes.find(key);
+    std::string problem;
+    if (info == facts.attributes.end()) {
+      add_problem(warning, std::string("no attribute @") + key->s_name);
     } else if (values.empty()) {
-      warning += (warning.empty() ? "" : ", ") + std::string("@") + key->s_name + " needs a value";
+      add_problem(warning, std::string("@") + key->s_name + " needs a value");
+    } else if (!(problem = setting_problem(info->second, values)).empty()) {
+      add_problem(warning, problem);
     } else {
       dictionary_appendatoms(d, key, static_cast<int64_t>(values.size()), values.data());
       given.insert(key);
@@ -308,6 +371,7 @@ nb_box *box_new(void *owner, const char *classname, int argc, const nb_atom *arg
     b->number_by_value = facts->numbers_by_value;
     b->id = "pd" + std::to_string(h.next_id++);
     std::string problem, notes;
+    h.creating = true;
     if (argc == 0 || is_key(argv[0])) {
       b->box =
           h.patcher.create(b->id, name, attribute_dictionary(*facts, argc, argv, notes), problem);
@@ -316,6 +380,7 @@ nb_box *box_new(void *owner, const char *classname, int argc, const nb_atom *arg
       b->box = h.patcher.create_legacy(b->id, name, static_cast<int64_t>(atoms.size()),
                                        atoms.data(), problem);
     }
+    h.creating = false;
     if (!b->box) {
       write_message(error, size, problem);
       delete b;
@@ -396,7 +461,25 @@ int box_message(nb_box *b, const char *selector, int argc, const nb_atom *argv, 
     std::vector<h_atom> atoms = host_atoms(argc, argv);
     std::string problem;
     ClassFacts *facts = facts_of(b->classname);
-    if (facts && facts->attributes.count(s)) {
+    if (facts && !facts->attributes.count(s) && host::class_method(facts->cls, s) == nullptr) {
+      // An attribute the class has gained since its facts were gathered: gathered
+      // again, with the defaults' box made before.
+      h_box *reference = facts->reference;
+      state().classes.erase(b->classname);
+      facts = facts_of(b->classname);
+      if (facts) facts->reference = reference;
+    }
+    const host::AttrInfo *info = nullptr;
+    if (facts) {
+      const auto found = facts->attributes.find(s);
+      if (found != facts->attributes.end()) info = &found->second;
+    }
+    if (info) {
+      problem = setting_problem(*info, atoms);
+      if (!problem.empty()) {
+        write_message(error, size, problem);
+        return 0;
+      }
       if (host::set_attribute(b->box, s, static_cast<int64_t>(atoms.size()), atoms.data(), problem))
         return 1;
       write_message(error, size, problem);
@@ -417,6 +500,21 @@ int box_message(nb_box *b, const char *selector, int argc, const nb_atom *argv, 
   }
 }
 
+// "@name value ..." of each attribute of NAMES, in the Host's answer buffer.
+void write_settings(nb_box *b, const std::vector<h_symbol *> &names) {
+  Host &h = state();
+  std::string error;
+  for (h_symbol *name : names) {
+    std::vector<h_atom> value;
+    if (!host::get_attribute(b->box, name, value, error)) continue;
+    nb_atom key{};
+    key.type = NB_SYMBOL;
+    key.w.s = gensym(("@" + std::string(name->s_name)).c_str())->s_name;
+    h.saved.push_back(key);
+    for (const h_atom &a : value) h.saved.push_back(bridge_atom(a));
+  }
+}
+
 int box_saved(nb_box *b, const nb_atom **argv) {
   Host &h = state();
   h.saved.clear();
@@ -426,17 +524,15 @@ int box_saved(nb_box *b, const nb_atom **argv) {
     h_box *reference = facts ? reference_box(*facts, b->classname) : nullptr;
     if (!reference) return 0;
     std::string error;
+    std::vector<h_symbol *> names;
     for (h_symbol *name : facts->saved) {
       std::vector<h_atom> value, standard;
       if (!host::get_attribute(b->box, name, value, error)) continue;
       if (host::get_attribute(reference, name, standard, error) && same_atoms(value, standard))
         continue;
-      nb_atom key{};
-      key.type = NB_SYMBOL;
-      key.w.s = gensym(("@" + std::string(name->s_name)).c_str())->s_name;
-      h.saved.push_back(key);
-      for (const h_atom &a : value) h.saved.push_back(bridge_atom(a));
+      names.push_back(name);
     }
+    write_settings(b, names);
   } catch (const std::exception &) {
     h.saved.clear();
   }
@@ -444,10 +540,136 @@ int box_saved(nb_box *b, const nb_atom **argv) {
   return static_cast<int>(h.saved.size());
 }
 
+int box_changed(nb_box *b, const nb_atom **argv) {
+  Host &h = state();
+  h.saved.clear();
+  *argv = nullptr;
+  try {
+    ClassFacts *facts = facts_of(b->classname);
+    if (!facts) return 0;
+    std::vector<h_symbol *> names;
+    for (h_symbol *name : facts->saved)
+      if (std::find(b->changed.begin(), b->changed.end(), name) != b->changed.end())
+        names.push_back(name);
+    write_settings(b, names);
+  } catch (const std::exception &) {
+    h.saved.clear();
+  }
+  *argv = h.saved.data();
+  return static_cast<int>(h.saved.size());
+}
+
+// The attribute that a set of NAME sets: NAME's own, or the one an alias stands for.
+h_symbol *attribute_set_by(const ClassFacts &facts, h_symbol *name) {
+  const auto info = facts.attributes.find(name);
+  if (info == facts.attributes.end()) return nullptr;
+  for (int hops = 0; hops < 8; ++hops) {
+    const std::vector<h_atom> *alias = host::attr_meta(info->second.attr, gensym("alias"));
+    if (!alias || alias->empty() || alias->front().a_type != ATOM_SYM) break;
+    const auto target = facts.attributes.find(atom_getsym(&alias->front()));
+    if (target == facts.attributes.end() || target->first == name) break;
+    name = target->first;
+  }
+  return name;
+}
+
+int box_setting_changed(nb_box *b, const char *name) {
+  ClassFacts *facts = facts_of(b->classname);
+  h_symbol *attr = facts ? attribute_set_by(*facts, gensym(name ? name : "")) : nullptr;
+  if (!attr) return -1;
+  return std::find(b->changed.begin(), b->changed.end(), attr) != b->changed.end() ? 1 : 0;
+}
+
+// The value of ROW as the dialog shows it.
+std::string sheet_value(const host::SheetRow &row, const std::vector<h_atom> &value) {
+  using Editor = host::SheetRow::Editor;
+  if (row.editor == Editor::kMenu || row.editor == Editor::kCheckbox)
+    return std::to_string(value.empty() ? 0 : atom_getlong(&value.front()));
+  if (row.none && value.size() == 1 && value.front().a_type == ATOM_SYM &&
+      atom_getsym(&value.front()) == row.none)
+    return "";
+  if (value.size() == 1 && value.front().a_type == ATOM_SYM)
+    return atom_getsym(&value.front())->s_name;  // a name as it is, unquoted
+  return host::atoms_text(value.data(), value.size());
+}
+
+int box_sheet(nb_box *b, const nb_row **rows) {
+  Host &h = state();
+  h.sheet.clear();
+  h.sheet_texts.clear();
+  h.sheet_choices.clear();
+  *rows = nullptr;
+  try {
+    const std::vector<host::SheetGroup> groups = host::attribute_sheet(host::box_class(b->box));
+    size_t n = 0;
+    for (const host::SheetGroup &g : groups) n += g.rows.size();
+    // Every text the rows point to lives in these, which grow no more once filled.
+    h.sheet_texts.reserve(2 * n + groups.size());
+    h.sheet_choices.reserve(n);
+    std::string error;
+    for (const host::SheetGroup &g : groups) {
+      h.sheet_texts.push_back(g.category);
+      const char *category = h.sheet_texts.back().c_str();
+      for (const host::SheetRow &row : g.rows) {
+        std::vector<h_atom> value;
+        if (!host::get_attribute(b->box, row.info.name, value, error)) continue;
+        nb_row out{};
+        out.category = category;
+        out.name = row.info.name->s_name;
+        h.sheet_texts.push_back(row.label);
+        out.label = h.sheet_texts.back().c_str();
+        h.sheet_texts.push_back(sheet_value(row, value));
+        out.value = h.sheet_texts.back().c_str();
+        using Editor = host::SheetRow::Editor;
+        out.editor = row.editor == Editor::kMenu                                   ? NB_EDIT_MENU
+                     : row.editor == Editor::kCheckbox                             ? NB_EDIT_CHECK
+                     : row.editor == Editor::kColour                               ? NB_EDIT_COLOUR
+                     : row.editor == Editor::kNumbers && value.size() == row.count ? NB_EDIT_NUMBERS
+                                                                                   : NB_EDIT_TEXT;
+        out.count = static_cast<int>(row.count);
+        out.whole = row.whole ? 1 : 0;
+        h.sheet_choices.emplace_back();
+        for (const std::string &c : row.choices)
+          h.sheet_choices.back().push_back(gensym(c.c_str())->s_name);
+        out.nchoices = static_cast<int>(row.choices.size());
+        out.choices = h.sheet_choices.back().data();
+        out.none = row.none ? row.none->s_name : nullptr;
+        h.sheet.push_back(out);
+      }
+    }
+  } catch (const std::exception &) {
+    h.sheet.clear();
+  }
+  *rows = h.sheet.data();
+  return static_cast<int>(h.sheet.size());
+}
+
+void box_follow_font(nb_box *b, double size) {
+  const std::vector<h_symbol *> changed = b->changed;
+  std::vector<h_atom> now;
+  std::string error;
+  h_symbol *s_fontsize = gensym("fontsize");
+  if (host::get_attribute(b->box, s_fontsize, now, error) && now.size() == 1 &&
+      atom_getfloat(&now.front()) == size)
+    return;
+  h_atom a = host::float_atom(size);
+  host::set_attribute(b->box, s_fontsize, 1, &a, error);
+  host::View &view = state().patcher.current_view();
+  view.propose_rect(b->box, view.rect(b->box));
+  b->changed = changed;
+}
+
 void box_size(nb_box *b, double *width, double *height) {
   const h_rect r = state().patcher.current_view().rect(b->box);
   *width = r.width;
   *height = r.height;
+}
+
+void box_resize(nb_box *b, double width) {
+  host::View &view = state().patcher.current_view();
+  h_rect r = view.rect(b->box);
+  r.width = width;
+  view.propose_rect(b->box, r);
 }
 
 int box_needs_paint(nb_box *b) {
@@ -459,26 +681,54 @@ cairo_status_t append_png(void *closure, const unsigned char *data, unsigned int
   return CAIRO_STATUS_SUCCESS;
 }
 
+// SURFACE as PNG in base64, in the Host's answer; null when it cannot be written.
+const char *png_of(cairo_surface_t *surface) {
+  Host &h = state();
+  std::string bytes;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_write_to_png_stream(surface, append_png, &bytes) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  gchar *text = g_base64_encode(reinterpret_cast<const guchar *>(bytes.data()), bytes.size());
+  h.png = text;
+  g_free(text);
+  return h.png.c_str();
+}
+
 const char *box_png(nb_box *b, double scale, int *width, int *height) {
   Host &h = state();
   try {
     cairo_surface_t *surface = h.patcher.current_view().paint_box(b->box, scale);
     if (!surface) return nullptr;
-    std::string bytes;
-    const bool ok =
-        cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_write_to_png_stream(surface, append_png, &bytes) == CAIRO_STATUS_SUCCESS;
     *width = cairo_image_surface_get_width(surface);
     *height = cairo_image_surface_get_height(surface);
+    const char *png = png_of(surface);
     cairo_surface_destroy(surface);
-    if (!ok) return nullptr;
-    gchar *text = g_base64_encode(reinterpret_cast<const guchar *>(bytes.data()), bytes.size());
-    h.png = text;
-    g_free(text);
-    return h.png.c_str();
+    return png;
   } catch (const std::exception &) {
     return nullptr;
   }
+}
+
+const unsigned char *box_pixels(nb_box *b, double scale, int *width, int *height, int *stride) {
+  Host &h = state();
+  if (h.painted) cairo_surface_destroy(h.painted);
+  h.painted = nullptr;
+  try {
+    h.painted = h.patcher.current_view().paint_box(b->box, scale);
+    if (!h.painted || cairo_surface_status(h.painted) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(h.painted);
+    *width = cairo_image_surface_get_width(h.painted);
+    *height = cairo_image_surface_get_height(h.painted);
+    *stride = cairo_image_surface_get_stride(h.painted);
+    return cairo_image_surface_get_data(h.painted);
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+}
+
+const char *last_png() {
+  Host &h = state();
+  return h.painted ? png_of(h.painted) : nullptr;
 }
 
 void box_press(nb_box *b, double x, double y, int mods) {
@@ -560,6 +810,12 @@ void listen(bool redraws) {
     }
     send_any(box, index, selector, ac, av);
   };
+  l.attr_changed = [](h_box *box, h_symbol *name) {
+    if (state().creating) return;
+    nb_box *b = record_of(box);
+    if (b && std::find(b->changed.begin(), b->changed.end(), name) == b->changed.end())
+      b->changed.push_back(name);
+  };
   if (redraws) {
     l.redraw = [](h_box *box) {
       nb_box *b = record_of(box);
@@ -612,9 +868,16 @@ extern "C" __attribute__((visibility("default"))) const nb_host *number_host_ope
   t.box_bang = box_bang;
   t.box_message = box_message;
   t.box_saved = box_saved;
+  t.box_changed = box_changed;
+  t.box_setting_changed = box_setting_changed;
+  t.box_follow_font = box_follow_font;
+  t.box_sheet = box_sheet;
   t.box_size = box_size;
+  t.box_resize = box_resize;
   t.box_needs_paint = box_needs_paint;
   t.box_png = box_png;
+  t.box_pixels = box_pixels;
+  t.last_png = last_png;
   t.box_press = box_press;
   t.box_drag = box_drag;
   t.box_release = box_release;

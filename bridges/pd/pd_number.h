@@ -7,6 +7,10 @@
 #include <m_pd.h>
 //
 #include <g_canvas.h>
+// g_undo.h, unlike the others, declares its functions for C alone.
+extern "C" {
+#include <g_undo.h>
+}
 
 #include "bridge.h"
 
@@ -23,9 +27,22 @@ struct t_numberobj {
   int selected;       // drawn as selected (Pd's blue)
   int queued;         // a redraw is in Pd's GUI queue
   char tag[40];       // canvas tag of the picture and prefix of its other items
-  char image[40];     // name of the Tk photo image
+  void *picture;      // the shared picture it shows (gui.cpp), or null
   int shift;          // Shift is held during the gesture or the typing
+
+  // Pd's own settings, kept here: the names the box receives from and sends to, its
+  // label and where the label goes. Null names are none.
+  t_symbol *send;
+  t_symbol *receive;
+  t_symbol *label;
+  int labelpos;      // a t_labelpos
+  int pd_changed;    // the t_pdsetting bits of the settings changed since creation
+  int follows_font;  // no font size was typed: the box takes its canvas's
+  int dialog_open;   // its properties dialog was opened
 };
+
+enum t_labelpos { LABEL_LEFT, LABEL_RIGHT, LABEL_TOP, LABEL_BOTTOM };
+enum t_pdsetting { PD_SEND = 1, PD_RECEIVE = 2, PD_LABEL = 4, PD_LABELPOS = 8 };
 
 // Pd keeps every method as a pointer to a function without arguments; a method is
 // registered through the one function type that converts to and from any other.
@@ -48,3 +65,16 @@ void number_gui_changed(t_numberobj *x);
 void number_gui_service_soon(void);
 // Lets go of the object's keyboard grab and queued drawing (it is going away).
 void number_gui_free(t_numberobj *x);
+// Draws the object anew where it is shown (its marks or label changed).
+void number_gui_refresh(t_numberobj *x);
+// The font size the box takes from GLIST's font when none was typed.
+double number_font_of(t_glist *glist);
+// Sets the setting NAME, Pd's own or the box's, as the message NAME would, naming on
+// Pd's console what is wrong with a value it refuses. Redraws nothing.
+void number_apply_setting(t_numberobj *x, t_symbol *name, int argc, t_atom *argv);
+
+// The properties dialog (dialog.cpp): its Pd class methods, opening it, and closing it
+// with the object.
+void number_dialog_setup(t_class *c);
+void number_dialog_open(t_numberobj *x);
+void number_dialog_free(t_numberobj *x);

@@ -2,6 +2,7 @@
 // every box class gets, redraw requests, the opaque flag, text fields, patch cords,
 // creation from older saved boxes, and removal.
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "host/embed.hpp"
@@ -49,6 +50,46 @@ class BoxesTest : public probe::ProbeTest {
   std::vector<std::string> sent;
 };
 
+// Two box classes of a plug-in's making, without the probe's methods: "plainbox", whose
+// attribute `lit` is marked "paint" and which has no "notify" of its own, and "unsetbox",
+// whose creation routine forgets jbox_new.
+struct Plain {
+  h_box box;
+  char lit;
+};
+
+h_class *plain_class(const char *name, h_method newfn) {
+  h_class *c = class_new(name, newfn, nullptr, sizeof(Plain), nullptr, ARG_ATOMS);
+  class_addflags(c, CLASS_FLAG_NEWDICTIONARY);
+  jbox_initclass(c, 0);
+  class_register(common_symbols_gettable()->s_box, c);
+  return c;
+}
+
+void *plain_new(h_symbol *, int16_t ac, h_atom *av) {
+  static h_class *c = class_findbyname(gensym("box"), gensym("plainbox"));
+  auto *x = static_cast<Plain *>(object_alloc(c));
+  jbox_new(&x->box, 0, ac, av);
+  jbox_ready(&x->box);
+  return x;
+}
+
+void *unset_new(h_symbol *, int16_t, h_atom *) {
+  return object_alloc(class_findbyname(gensym("box"), gensym("unsetbox")));
+}
+
+void register_plain_classes() {
+  static bool done = [] {
+    h_class *c = plain_class("plainbox", reinterpret_cast<h_method>(plain_new));
+    class_addattr(c, attr_offset_new("lit", common_symbols_gettable()->s_char, 0, nullptr, nullptr,
+                                     offsetof(Plain, lit)));
+    class_attr_addattr_parse(c, "lit", "paint", common_symbols_gettable()->s_long, 0, "1");
+    plain_class("unsetbox", reinterpret_cast<h_method>(unset_new));
+    return true;
+  }();
+  (void)done;
+}
+
 void expect_rect(const h_rect &r, double x, double y, double w, double h) {
   EXPECT_EQ(r.x, x);
   EXPECT_EQ(r.y, y);
@@ -57,6 +98,7 @@ void expect_rect(const h_rect &r, double x, double y, double w, double h) {
 }
 
 TEST_F(BoxesTest, creation_failures_name_the_cause_and_create_nothing) {
+  register_plain_classes();
   make("a", "probe");
   struct Case {
     std::string id;
@@ -68,6 +110,12 @@ TEST_F(BoxesTest, creation_failures_name_the_cause_and_create_nothing) {
       {"b", "nosuchclass", {}, "unknown class nosuchclass"},
       {"a", "probe", {}, "box a exists"},
       {"c", "probe", {{"fail", {along(1)}}}, "probe could not be created"},
+      // A box that jbox_new never set up would be drawn as nothing and read as no box.
+      {"d",
+       "unsetbox",
+       {},
+       "the class 'unsetbox': its creation routine answered a box that jbox_new did not set up "
+       "(call jbox_new(&x->box, flags, ac, av) in it)"},
   };
   for (const Case &c : cases) {
     std::string error;
@@ -214,6 +262,17 @@ TEST_F(BoxesTest, rectangle_and_font_changes_mark_the_box_for_painting) {
     EXPECT_EQ(host::box_needs_paint(b), c.paints) << c.name;
     EXPECT_EQ(redraws, 0) << c.name;
   }
+}
+
+// A box class without a "notify" of its own is repainted after an attribute it marks
+// "paint" changes, as one that hands its notifications to jbox_notify is.
+TEST_F(BoxesTest, paint_attributes_of_a_class_without_notify_mark_the_box) {
+  register_plain_classes();
+  h_box *b = make("b", "plainbox");
+  cairo_surface_destroy(patcher->view(1).paint_box(b, 1));
+  ASSERT_FALSE(host::box_needs_paint(b));
+  set(b, "lit", {along(1)});
+  EXPECT_TRUE(host::box_needs_paint(b));
 }
 
 TEST_F(BoxesTest, opaque_flag_is_set_on_the_box) {

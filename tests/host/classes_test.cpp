@@ -55,9 +55,12 @@ TEST(ClassDispatchTest, typed_messages_follow_the_argument_codes) {
   EXPECT_EQ(object_method_typed(p, gensym("int"), 2, args, nullptr), 0);
   EXPECT_EQ(object_method_typed(p, gensym("int"), 0, nullptr, nullptr), 0);
   EXPECT_EQ(object_method_typed(p, gensym("set"), 2, args, nullptr), 0);
+  // The class has no "float": a float reaches "int", as it would along a cord.
+  EXPECT_EQ(object_method_typed(p, gensym("float"), 2, args, nullptr), 0);
   EXPECT_NE(object_method_typed(p, gensym("tostring"), 0, nullptr, nullptr), 0);
   EXPECT_NE(object_method_typed(p, gensym("absent"), 0, nullptr, nullptr), 0);
-  EXPECT_EQ(heard.calls, (std::vector<std::string>{"bang", "int -2", "int 0", "set -2.7.f x"}));
+  EXPECT_EQ(heard.calls,
+            (std::vector<std::string>{"bang", "int -2", "int 0", "set -2.7.f x", "int -2"}));
   object_free(p);
   EXPECT_EQ(heard.frees, 1);
 }
@@ -100,6 +103,51 @@ TEST_F(SendMessageTest, refuses_unknown_names_and_direct_methods_with_their_text
   EXPECT_EQ(error, "no attribute nosuch");
   EXPECT_FALSE(host::set_attribute(b, gensym("nosuch"), 1, &five, error));
   EXPECT_EQ(error, "no attribute nosuch");
+}
+
+void bare_bang(void *) {}
+
+// A number sent by name reaches what it reaches along a cord: the class's own method of
+// that name, else the other number's method, converted; a class without either has none.
+TEST(ClassDispatchTest, a_number_sent_by_name_reaches_the_other_numbers_method) {
+  Probe *p = new_probe();
+  std::string error;
+  h_atom half = afloat(7.5);
+  EXPECT_TRUE(host::send_message(reinterpret_cast<h_box *>(p), gensym("float"), 1, &half, error))
+      << error;
+  EXPECT_EQ(heard.calls, (std::vector<std::string>{"int 7"}));
+  object_free(p);
+
+  // A class with neither number method.
+  static h_class *bare = [] {
+    h_class *k = class_new("bare", reinterpret_cast<h_method>(probe_new), nullptr, sizeof(Probe),
+                           nullptr, ARG_ATOMS);
+    class_addmethod(k, reinterpret_cast<h_method>(bare_bang), "bang", 0);
+    return k;
+  }();
+  void *x = object_alloc(bare);
+  EXPECT_NE(object_method_typed(x, gensym("float"), 1, &half, nullptr), 0);
+  EXPECT_FALSE(host::send_message(static_cast<h_box *>(x), gensym("int"), 1, &half, error));
+  EXPECT_EQ(error, "no method int");
+  object_free(x);
+}
+
+// What a plug-in gets wrong in its registration is refused, not taken on to fail later.
+TEST(ClassDispatchTest, registration_refuses_what_cannot_work) {
+  host::init();
+  const auto newfn = reinterpret_cast<h_method>(probe_new);
+  EXPECT_EQ(class_new("direct", newfn, nullptr, sizeof(Probe), nullptr, ARG_DIRECT), nullptr);
+  EXPECT_EQ(class_new("tiny", newfn, nullptr, 2, nullptr, ARG_ATOMS), nullptr);
+  // A box class whose record cannot hold the box header is never registered.
+  h_class *small = class_new("smallbox", newfn, nullptr, sizeof(h_object), nullptr, ARG_ATOMS);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(jbox_initclass(small, 0), H_ERR_GENERIC);
+  EXPECT_EQ(class_register(gensym("box"), small), H_ERR_GENERIC);
+  EXPECT_EQ(class_findbyname(gensym("box"), gensym("smallbox")), nullptr);
+  // A method with an argument code the host has no shape for is not added.
+  h_class *c = class_new("codes", newfn, nullptr, sizeof(Probe), nullptr, ARG_ATOMS);
+  EXPECT_EQ(class_addmethod(c, reinterpret_cast<h_method>(bare_bang), "odd", 5, 0), H_ERR_GENERIC);
+  EXPECT_EQ(host::class_method(c, gensym("odd")), nullptr);
 }
 
 TEST(ClassRegistryTest, registering_number_in_box_brings_the_float_alias) {
@@ -155,6 +203,55 @@ TEST(AttributeTest, fields_of_each_type_store_with_saturation) {
   EXPECT_EQ(object_attr_getfloat(p, gensym("f")), 0.25);
   EXPECT_EQ(object_attr_getsym(p, gensym("s")), gensym(""));
   object_free(p);
+}
+
+// A word that is no number, given to a number field that the host stores itself, would
+// read as 0: it is refused and the field keeps its value. A setter of the class's own
+// decides for itself.
+TEST(AttributeTest, number_fields_refuse_words_and_keep_their_value) {
+  Probe *p = new_probe();
+  p->c = 3;
+  p->l = 70;
+  p->f = 0.5;
+  p->range[0] = 9;
+  p->range_count = 1;
+  const struct {
+    const char *attr;
+    std::vector<h_atom> value;
+    const char *reads;
+    const char *message;
+  } cases[] = {
+      {"c", {asym("abc")}, "3", "c takes a number (char), not abc"},
+      {"l", {asym("abc")}, "70", "l takes a number (long), not abc"},
+      {"f", {asym("1.5x")}, "0.5.f", "f takes a number (float64), not 1.5x"},
+      {"range", {along(1), asym("two"), along(3)}, "9.f", "range takes numbers (float64), not two"},
+  };
+  for (const auto &c : cases) {
+    std::vector<h_atom> v = c.value;
+    EXPECT_EQ(object_attr_setvalueof(p, gensym(c.attr), static_cast<int64_t>(v.size()), v.data()),
+              H_ERR_GENERIC)
+        << c.attr;
+    EXPECT_EQ(attr_text(p, c.attr), c.reads) << c.attr;
+    std::string error;
+    EXPECT_FALSE(host::set_attribute(reinterpret_cast<h_box *>(p), gensym(c.attr),
+                                     static_cast<int64_t>(v.size()), v.data(), error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(attr_text(p, c.attr), c.reads) << c.attr;
+  }
+  EXPECT_TRUE(heard.calls.empty());  // nobody was told of a change
+  object_free(p);
+  // A setter of its own (this one doubles) takes the word, and reads it as 0.
+  h_class *k = class_new("ownsetter", reinterpret_cast<h_method>(probe_new), nullptr, sizeof(Probe),
+                         nullptr, ARG_ATOMS);
+  class_addattr(
+      k, attr_offset_new("l", cs().s_long, 0, nullptr,
+                         reinterpret_cast<h_method>(probe_doubling_setter), offsetof(Probe, l)));
+  auto *q = static_cast<Probe *>(object_alloc(k));
+  q->l = 70;
+  h_atom word = asym("abc");
+  EXPECT_EQ(object_attr_setvalueof(q, gensym("l"), 1, &word), 0);
+  EXPECT_EQ(q->l, 0);
+  object_free(q);
 }
 
 TEST(AttributeTest, arrays_keep_a_fixed_count_or_their_count_field) {

@@ -9,8 +9,8 @@
 # closed, must show its number.
 # Usage: gui_test.sh PD LIBRARY_DIR HELP_PATCH PLUGIN_DIR. Exits 77 (skipped) when Pd,
 # its GUI, Xvfb, xdotool or ImageMagick is missing. With NUMBER_PD_GUI_SHOTS=DIR the
-# screenshots are kept there (before.png, after.png, zoom2.png, hidden.png), also when
-# the test fails.
+# screenshots are kept there (before.png, after.png, dialog.png, hex.png, undone.png,
+# zoom2.png, hidden.png), also when the test fails.
 set -u
 pd=$1
 library=$2
@@ -137,6 +137,37 @@ differing_pixels() {
 differ=$(differing_pixels before.png "$box_region" after.png "$box_region")
 [[ $differ =~ ^[0-9]+$ ]] || fail "cannot compare the screenshots: $differ"
 [ "$differ" -gt 0 ] || fail "the dragged box looks the same after the drag"
+
+# The properties dialog: right-click the dragged box, Properties; its Display Format
+# becomes Hex through the dialog's menu, OK closes it, the box shows hex; Pd's undo takes
+# the change back as one step.
+dialog_at() { grep "^$1 $2 " "$tmp/report" | tail -n1 | awk '{ print $(NF-1), $NF }'; }
+xdotool mousemove "$(screen_x $((main_x + 30)))" "$(screen_y $((main_y + 10)))" click 3
+sleep 0.3
+xdotool mousemove_relative 25 10 click 1
+wait_for '^dialog format ' "$tmp/report"
+sleep 0.3
+shot dialog.png
+read -r fx fy <<< "$(dialog_at dialog format)"
+xdotool mousemove "$fx" "$fy" click 1
+wait_for '^menu format 1 ' "$tmp/report"
+read -r hx hy <<< "$(grep '^menu format 1 ' "$tmp/report" | tail -n1 | cut -d' ' -f4,5)"
+xdotool mousemove "$hx" "$hy" click 1
+sleep 0.3
+read -r ox oy <<< "$(dialog_at dialog ok)"
+xdotool mousemove "$ox" "$oy" click 1
+sleep 1
+shot hex.png
+[ "$(differing_pixels after.png "$box_region" hex.png "$box_region")" -gt 0 ] ||
+  fail "the box looks the same after its Display Format became Hex in the dialog"
+xdotool mousemove "$(screen_x 400)" "$(screen_y 700)" key ctrl+z
+sleep 1
+shot undone.png
+# Pd's undo of a property change makes the object again from its text, as it does for
+# its own boxes: the decimal box of the first screenshot, its number 0.
+[ "$(differing_pixels before.png "$box_region" undone.png "$box_region")" = 0 ] ||
+  fail "undo did not bring back the box's decimal display"
+xdotool key ctrl+e
 
 # Zoom 2: Pd draws the canvas again, and the box is painted at twice the size.
 xdotool key ctrl+plus

@@ -23,6 +23,8 @@ cp "$tests"/*.pd "$tmp"/
 (cd "$tmp" && timeout 20 "$pd" -nogui -batch -noprefs -nostdpath -path "$library" \
   -open "$name.pd") > "$tmp/stdout" 2> "$tmp/console"
 status=$?
+# Pd names a saved abstraction by its full path: the scratch folder reads as ".".
+sed -i "s|$tmp/|./|g" "$tmp/console"
 
 fail=0
 if [ "$status" != 0 ]; then echo "pd ended with status $status"; fail=1; fi

@@ -160,6 +160,19 @@ const FieldType kFieldTypes[] = {
      [](char *p, const h_atom *a) { store(p, atom_getobj(a)); }},
 };
 
+// The first atom of AC that the host's own setter of ATTR cannot store: a word that is no
+// number for a number field (char, long, float64), which would otherwise read as 0. Null
+// when it can store them all, or when ATTR has a setter of its own, which decides.
+const h_atom *unreadable_atom(const h_attr *attr, int64_t ac, const h_atom *av) {
+  const h_common_symbols &cs = common();
+  if (attr->setter || attr->offset < 0 || !av) return nullptr;
+  if (attr->type != cs.s_char && attr->type != cs.s_long && attr->type != cs.s_float64)
+    return nullptr;
+  for (int64_t i = 0; i < ac; ++i)
+    if (av[i].a_type != ATOM_LONG && av[i].a_type != ATOM_FLOAT) return av + i;
+  return nullptr;
+}
+
 // The row of TYPE, or null for a type no field may have.
 const FieldType *field_type(h_symbol *type) {
   const h_common_symbols &cs = common();
@@ -509,6 +522,7 @@ h_err attr_get(void *x, h_attr *attr, std::vector<h_atom> &out) {
 
 h_err attr_set(void *x, h_attr *attr, int64_t ac, const h_atom *av) {
   if (!is_live_object(x) || !attr) return H_ERR_INVALID_PTR;
+  if (unreadable_atom(attr, ac, av)) return H_ERR_GENERIC;  // nothing set, nobody told
   std::vector<h_atom> atoms;
   if (av && ac > 0) atoms.assign(av, av + ac);
   apply_clip(attr, atoms);
@@ -527,6 +541,8 @@ h_err attr_set(void *x, h_attr *attr, int64_t ac, const h_atom *av) {
   if (notify && notify->info.code == ARG_DIRECT)
     reinterpret_cast<h_box_notify_method>(notify->info.fn)(
         x, changed->name, common().s_attr_modified, changed, changed);
+  else if (is_box(x))  // a box without a "notify" of its own gets the host's handling alone
+    jbox_notify(static_cast<h_box *>(x), changed->name, common().s_attr_modified, changed, changed);
   return err;
 }
 
@@ -746,6 +762,12 @@ bool set_attribute(h_box *box, h_symbol *name, int64_t ac, h_atom *av, std::stri
   h_attr *attr = instance_attr(box, name);
   if (!attr) {
     error = std::string("no attribute ") + (name ? name->s_name : "");
+    return false;
+  }
+  if (const h_atom *bad = unreadable_atom(attr, ac, av)) {
+    error = std::string(attr->name->s_name) + " takes " +
+            (attr->size > 0 ? "numbers" : "a number") + " (" + attr->type->s_name + "), not " +
+            atom_text(*bad);
     return false;
   }
   attr_set(box, attr, ac, av);

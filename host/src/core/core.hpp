@@ -72,7 +72,6 @@ struct Slot {
   h_method fn = nullptr;
   int64_t code = -1;
   h_symbol *selector = nullptr;
-  bool converted = false;  // a number reaching the other number's method
 };
 inline constexpr int64_t kNoMethod = -1;
 
@@ -98,6 +97,8 @@ struct h_class {
   int64_t flags = 0;               // the class's flags word (class_addflags)
   bool is_box = false;             // set by jbox_initclass
   bool registered = false;         // class_register has run
+  bool refused = false;            // a misuse was found in it: class_register refuses it
+  std::string file;                // the plug-in file whose ext_main made it; empty: the program
   bool host_object = false;        // a class of host objects (host_class_new)
   host::detail::HostClassOps ops;  // handlers of host object classes
   host::detail::Slots slots;       // "int", "float", "bang", "list", "anything"
@@ -318,13 +319,24 @@ void free_outlets(void *x);
 
 // The plug-in file whose ext_main is running, set by load_plugin for the call: the
 // classes registered meanwhile are recorded as the file's own, and each name the file
-// could not take (another file registered it first) becomes a warning.
+// could not take (another file registered it first, or the file itself) and each misuse
+// of the API found meanwhile becomes a warning.
 struct PluginLoad {
   std::string file;  // the real path
   std::vector<std::string> warnings;
+  int registrations = 0;  // its calls of class_register with a class that may be registered
+  bool misused = false;
 };
 // The load in progress, or null outside ext_main.
 PluginLoad *&plugin_load();
+// The file whose ext_main is running, or empty.
+std::string loading_file();
+// A misuse of the API by the plug-in file being loaded: a warning of its load, "FILE:
+// WHAT". Outside a load (a host program's own classes) the call's result code is all.
+void warn_misuse(const std::string &what);
+// How a class is named in messages: "the class 'NAME'", and with WITH_FILE the plug-in
+// file that made it after it ("the class 'NAME' of FILE").
+std::string class_text(const h_class *c, bool with_file = false);
 
 // ---- Listener ------------------------------------------------------------------------
 

@@ -110,7 +110,7 @@ h_symbol *const s_modified_message = cs.s_modified;
 Slot method_slot(h_class *c, h_symbol *name) {
   const MethodObject *m = find_method(c, name);
   if (!m || m->info.code == ARG_DIRECT) return Slot{};
-  return Slot{m->info.fn, m->info.code, name, false};
+  return Slot{m->info.fn, m->info.code, name};
 }
 
 // Fills C's slots from its methods. A number reaches "int" or "float", the other one's
@@ -125,13 +125,10 @@ void resolve_slots(h_class *c) {
   s.own_int = s.on_int.code == ARG_LONG ? reinterpret_cast<h_method_long>(s.on_int.fn) : nullptr;
   s.own_float =
       s.on_float.code == ARG_FLOAT ? reinterpret_cast<h_method_float>(s.on_float.fn) : nullptr;
-  if (s.on_int.code == kNoMethod && s.on_float.code != kNoMethod) {
+  if (s.on_int.code == kNoMethod && s.on_float.code != kNoMethod)
     s.on_int = s.on_float;
-    s.on_int.converted = true;
-  } else if (s.on_float.code == kNoMethod && s.on_int.code != kNoMethod) {
+  else if (s.on_float.code == kNoMethod && s.on_int.code != kNoMethod)
     s.on_float = s.on_int;
-    s.on_float.converted = true;
-  }
 }
 
 }  // namespace
@@ -177,10 +174,69 @@ using namespace host::detail;
 
 // ---- Classes -------------------------------------------------------------------------
 
+namespace {
+
+// The selectors the host calls on a box directly, each through a shape of its own: a
+// method of one of these names registered with another code is never called.
+bool is_direct_selector(std::string_view name) {
+  static constexpr std::string_view kDirect[] = {
+      "paint",  "oksize",     "notify",      "mousedown", "mousedragdelta", "mouseup",
+      "key",    "keyfilter",  "focusgained", "focuslost", "enter",          "tostring",
+      "assist", "getvalueof", "setvalueof",  "stdargs"};
+  for (std::string_view d : kDirect)
+    if (d == name) return true;
+  return false;
+}
+
+const char *code_name(int64_t code) {
+  switch (code) {
+    case ARG_NONE:
+      return "ARG_NONE";
+    case ARG_LONG:
+      return "ARG_LONG";
+    case ARG_FLOAT:
+      return "ARG_FLOAT";
+    case ARG_ATOMS:
+      return "ARG_ATOMS";
+    case ARG_DIRECT:
+      return "ARG_DIRECT";
+    default:
+      return nullptr;
+  }
+}
+
+std::string code_text(int64_t code) {
+  const char *known = code_name(code);
+  return known ? std::string(known) : std::to_string(code);
+}
+
+}  // namespace
+
 h_class *class_new(const char *name, h_method newfn, h_method freefn, int64_t size, h_method menufn,
                    int64_t argcode) {
-  if (!name || !*name || !newfn || size < static_cast<int64_t>(sizeof(h_object))) return nullptr;
+  if (!name || !*name) {
+    warn_misuse("class_new was given no class name; no class is made");
+    return nullptr;
+  }
+  const std::string called = std::string("class_new(\"") + name + "\"): ";
+  if (!newfn) {
+    warn_misuse(called + "no creation routine; the class is not made");
+    return nullptr;
+  }
+  if (size < static_cast<int64_t>(sizeof(h_object))) {
+    warn_misuse(called + "the record size " + std::to_string(size) +
+                " is smaller than the object header it starts with (" +
+                std::to_string(sizeof(h_object)) + " bytes); the class is not made");
+    return nullptr;
+  }
+  if (argcode != ARG_ATOMS) {
+    warn_misuse(called + "the argument code " + code_text(argcode) +
+                " is not one class_new takes: the creation routine is called with ARG_ATOMS "
+                "(the name, the count and the atoms); the class is not made");
+    return nullptr;
+  }
   auto *c = new h_class;
+  c->file = loading_file();
   c->name = gensym(name);
   c->size = size;
   c->newfn = newfn;
@@ -209,6 +265,17 @@ h_err class_addmethod(h_class *c, h_method m, const char *name, ...) {
   va_start(ap, name);
   const int code = va_arg(ap, int);
   va_end(ap);
+  if (!code_name(code)) {
+    warn_misuse(class_text(c) + ": the method '" + name + "' has the argument code " +
+                std::to_string(code) +
+                ", none of ARG_NONE, ARG_LONG, ARG_FLOAT, ARG_ATOMS and ARG_DIRECT; it is not "
+                "added");
+    return H_ERR_GENERIC;
+  }
+  if (code != ARG_DIRECT && is_direct_selector(name))
+    warn_misuse(class_text(c) + ": the method '" + name + "' is registered with " +
+                code_text(code) + ", but the host calls '" + name +
+                "' directly and only as ARG_DIRECT; it will never be called");
   h_symbol *s = gensym(name);
   if (MethodObject *old = find_method(c, s)) {
     old->info.code = code;
@@ -381,9 +448,10 @@ namespace {
   h_class *cls = static_cast<h_object *>(x)->o_class;
   if (!cls) return H_ERR_GENERIC;
   if (cls->host_object) return cls->ops.typed ? cls->ops.typed(x, s, ac, av) : h_err{H_ERR_GENERIC};
-  // The common messages are called from their slots; a number goes only to its own method.
+  // The common messages are called from their slots, as along a cord: a number reaches the
+  // other number's method when the class has only that one.
   if (const Slot *slot = common_slot(cls, s)) {
-    if (slot->code == kNoMethod || slot->converted) return H_ERR_GENERIC;
+    if (slot->code == kNoMethod) return H_ERR_GENERIC;
     return call_slot(x, *slot, ac, av);
   }
   return host::detail::call_message(x, find_method(cls, s), s, ac, av);
@@ -419,7 +487,7 @@ namespace host::detail {
 h_err call_message(void *x, const MethodObject *m, h_symbol *s, int64_t ac, h_atom *av) {
   if (!m) return H_ERR_GENERIC;
   if (ac < 0 || !av) ac = 0;
-  return call_slot(x, Slot{m->info.fn, m->info.code, s, false}, ac, av);
+  return call_slot(x, Slot{m->info.fn, m->info.code, s}, ac, av);
 }
 
 }  // namespace host::detail
@@ -461,12 +529,14 @@ bool send_message(h_box *box, h_symbol *selector, int64_t ac, h_atom *av, std::s
     error = "no such box";
     return false;
   }
-  const MethodObject *m = find_method(object_class(box), selector);
-  if (!m) {
+  h_class *cls = object_class(box);
+  const MethodObject *m = find_method(cls, selector);
+  const Slot *slot = cls && !cls->host_object ? common_slot(cls, selector) : nullptr;
+  if (!m && !(slot && slot->code != kNoMethod)) {  // a number may reach the other number's
     error = std::string("no method ") + selector->s_name;
     return false;
   }
-  if (m->info.code == ARG_DIRECT) {
+  if (m && m->info.code == ARG_DIRECT) {
     error = std::string(selector->s_name) + " is not a message";
     return false;
   }

@@ -18,20 +18,18 @@ host::ClassEntry *find_entry(h_symbol *name_space, h_symbol *name) {
   return nullptr;
 }
 
-// The file registering now, empty for the host program.
-std::string registering_file() {
-  const PluginLoad *load = plugin_load();
-  return load ? load->file : std::string();
-}
-
 // A plug-in file tried to register NAME, which TAKEN holds: the first one keeps it, and
 // the load tells its caller.
 void note_taken(const host::ClassEntry &taken, h_symbol *name) {
   PluginLoad *load = plugin_load();
   if (!load) return;
+  const std::string by = taken.file == load->file ? "this file"
+                         : taken.file.empty()     ? "the host program"
+                                                  : taken.file;
+  const char *already =
+      taken.file == load->file ? "registered twice by " : "registered already by ";
   load->warnings.push_back(load->file + ": the class name '" + name->s_name + "' in '" +
-                           taken.name_space->s_name + "' is registered already by " +
-                           (taken.file.empty() ? "the host program" : taken.file) +
+                           taken.name_space->s_name + "' is " + already + by +
                            "; the first one is kept");
 }
 
@@ -44,15 +42,35 @@ PluginLoad *&plugin_load() {
   return load;
 }
 
+std::string loading_file() {
+  const PluginLoad *load = plugin_load();
+  return load ? load->file : std::string();
+}
+
+void warn_misuse(const std::string &what) {
+  PluginLoad *load = plugin_load();
+  if (!load) return;
+  load->misused = true;
+  load->warnings.push_back(load->file + ": " + what);
+}
+
+std::string class_text(const h_class *c, bool with_file) {
+  std::string text = std::string("the class '") + (c && c->name ? c->name->s_name : "") + "'";
+  if (with_file && c && !c->file.empty()) text += " of " + c->file;
+  return text;
+}
+
 }  // namespace host::detail
 
 h_err class_register(h_symbol *name_space, h_class *c) {
   if (!name_space || !c || c->host_object) return H_ERR_INVALID_PTR;
+  if (c->refused) return H_ERR_GENERIC;  // its misuse was reported when it was found
+  if (PluginLoad *load = plugin_load()) ++load->registrations;
   if (const host::ClassEntry *taken = find_entry(name_space, c->name)) {
     note_taken(*taken, c->name);
     return H_ERR_GENERIC;
   }
-  entries().push_back(host::ClassEntry{name_space, c->name, c, registering_file()});
+  entries().push_back(host::ClassEntry{name_space, c->name, c, loading_file()});
   c->registered = true;
   const h_common_symbols &cs = common();
   if (name_space == cs.s_box && c->name == cs.s_number)
@@ -69,7 +87,7 @@ h_err class_alias(h_symbol *name_space, h_symbol *name, h_symbol *alias) {
     note_taken(*taken, alias);
     return H_ERR_GENERIC;
   }
-  entries().push_back(host::ClassEntry{name_space, alias, target->cls, registering_file()});
+  entries().push_back(host::ClassEntry{name_space, alias, target->cls, loading_file()});
   return H_ERR_NONE;
 }
 

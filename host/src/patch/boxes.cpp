@@ -281,6 +281,15 @@ using host::detail::common;
 h_err jbox_initclass(h_class *c, int64_t flags) {
   if (!c) return H_ERR_INVALID_PTR;
   using namespace host::detail;
+  // The host reads and writes the box header at the start of every box: a record too small
+  // for it would be written past its end.
+  if (c->size < static_cast<int64_t>(sizeof(h_box))) {
+    warn_misuse(class_text(c) + ": its record is " + std::to_string(c->size) +
+                " bytes, smaller than the box header it must start with (h_box, " +
+                std::to_string(sizeof(h_box)) + " bytes); the class is not registered");
+    c->refused = true;
+    return H_ERR_GENERIC;
+  }
   h_common_symbols &cs = common();
   c->is_box = true;
   add_box_attr(c, "patching_rect", cs.s_float64, get_rect, set_rect, 4);

@@ -106,6 +106,17 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
   creation() = saved;
 
   if (!made) return refuse(name_of(classname) + " could not be created");
+  // What the creation routine answers must be a box that jbox_new set up: the host reads
+  // and draws its state from then on.
+  if (!is_live_object(made))
+    return refuse(class_text(c, true) +
+                  ": its creation routine answered something object_alloc did not make");
+  if (!box_state(made)) {
+    object_free(made);
+    return refuse(class_text(c, true) +
+                  ": its creation routine answered a box that jbox_new did not set up (call "
+                  "jbox_new(&x->box, flags, ac, av) in it)");
+  }
   auto *box = static_cast<h_box *>(made);
   // The box has read what it needs from its dictionary: keeping it would cost more
   // memory than the box itself.

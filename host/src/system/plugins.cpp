@@ -44,8 +44,14 @@ bool load_plugin(const std::string &path, std::string &error, std::vector<std::s
   }
   void *entry = dlsym(handle, "ext_main");
   if (!entry) {
+    // Compiled as C++ without C linkage, ext_main(void *) has a mangled name.
+    const bool mangled = dlsym(handle, "_Z8ext_mainPv") != nullptr;
     dlclose(handle);
     error = "cannot load " + path + ": no ext_main entry point";
+    if (mangled)
+      error +=
+          " (the file defines the C++ function ext_main(void*), which has no C linkage: "
+          "include host/host.h before its definition, or declare it extern \"C\")";
     return false;
   }
   loaded()[real] = handle;
@@ -54,6 +60,9 @@ bool load_plugin(const std::string &path, std::string &error, std::vector<std::s
   detail::plugin_load() = &load;
   reinterpret_cast<h_plugin_entry>(entry)(nullptr);
   detail::plugin_load() = outer;
+  // Said only when nothing else explains it: a misuse reported is why.
+  if (load.registrations == 0 && !load.misused)
+    load.warnings.push_back(load.file + ": its ext_main registered no class (class_register)");
   if (warnings) warnings->insert(warnings->end(), load.warnings.begin(), load.warnings.end());
   return true;
 }

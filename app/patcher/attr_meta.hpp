@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/embed.hpp"
-#include "script/words.hpp"
 
 namespace boxhost {
 
@@ -22,13 +21,22 @@ inline bool meta_on(const host::AttrInfo &info, const char *name) {
   return value && !value->empty() && atom_getlong(&value->front()) != 0;
 }
 
-// The text of a meta-attribute that holds one symbol (a label, a category); other atoms
-// as they print; empty when unset.
+// The text of a meta-attribute's VALUE that is a text (a label, a category): its atoms
+// separated by spaces, a symbol as its own text, so that a label given as several words
+// ("Step Size" parsed as symbols is two) reads whole.
+inline std::string meta_words(const std::vector<h_atom> &value) {
+  std::string text;
+  for (const h_atom &a : value) {
+    if (!text.empty()) text += ' ';
+    text += a.a_type == ATOM_SYM ? std::string(atom_getsym(&a)->s_name) : host::atom_text(a);
+  }
+  return text;
+}
+
+// The text of the meta-attribute NAME (meta_words); empty when unset.
 inline std::string meta_text(const host::AttrInfo &info, const char *name) {
   const std::vector<h_atom> *value = meta_of(info, name);
-  if (!value || value->empty()) return "";
-  if (value->front().a_type == ATOM_SYM) return atom_getsym(&value->front())->s_name;
-  return host::atoms_text(*value);
+  return value ? meta_words(*value) : std::string();
 }
 
 }  // namespace boxhost
