@@ -299,15 +299,16 @@ class HOST_API Patcher {
   /// The cords that leave BOX or end at it (a cord from the box to itself once).
   std::vector<Cord> cords_of(h_box *box) const;
 
-  /// What changed in the patcher's pictures since the last take, for a program that
-  /// paints again only that: the boxes that asked to be drawn again, or whose rectangle,
-  /// font, text or comment changed, each once, in the order first marked, and whether
-  /// cords were made or removed or boxes left the patcher (LAYOUT: cords run between
-  /// boxes anywhere, so such a program paints everything again). One reader at a time.
+  /// What changed in the patcher's pictures, for a program that paints again only that.
   struct Changes {
-    std::vector<h_box *> boxes;  ///< still in the patcher
-    bool layout = false;         ///< cords or boxes came or went
+    /// The boxes that asked to be drawn again, or whose rectangle, font, text or comment
+    /// changed, each once, in the order first marked (all still in the patcher).
+    std::vector<h_box *> boxes;
+    /// Cords were made or removed, or boxes left the patcher: cords run between boxes
+    /// anywhere, so such a program paints everything again.
+    bool layout = false;
   };
+  /// What changed since the last call (one reader at a time).
   Changes take_changes();
   bool has_changes() const;  ///< whether take_changes would find anything
 
