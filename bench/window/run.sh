@@ -130,7 +130,8 @@ hx=100 hy=$((pmenu + 100))
 measure pd
 kill "$app"; wait "$app" 2> /dev/null || true
 
-echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cpus;" \
+model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')
+echo "machine: $model, $(nproc) cpus;" \
   "load $(cut -d' ' -f1-3 /proc/loadavg); $columns x $rows boxes"
 printf '%-10s %10s %10s %10s %10s\n' phase boxhost "its X" "pd+gui" "its X"
 paste -d' ' "$tmp/boxhost" "$tmp/pd" |

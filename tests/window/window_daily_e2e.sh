@@ -28,7 +28,8 @@ cpu_during() {
   echo $(((t1 - t0) * 100 * 1000000000 / hz / (s1 - s0)))
 }
 console() {  # console COMMAND: types a command into the console's command line
-  read -r cw ch < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+  read -r cw ch < <(xdotool getwindowgeometry "$wid" |
+    awk '/Geometry/ { sub("x", " ", $2); print $2 }')
   at $((cw / 2)) $((ch - 12)); xdotool click 1; sleep 0.2
   xdotool type --delay 15 "$1"; xdotool key Return; sleep 0.3
 }
@@ -55,7 +56,8 @@ xdotool mousedown 1; sleep 0.2
 for step in 1 2 3 4 5; do at "$cx" $((cy - 3 * step)); done
 xdotool mouseup 1
 wait_for '^a\.0: int 15$' out
-grep -Eq '^a\.0: int (-|[2-9][0-9]|1[6-9])' "$tmp/out" && fail "absolute motion jumped: $(grep '^a\.0' "$tmp/out" | tr '\n' ' ')"
+grep -Eq '^a\.0: int (-|[2-9][0-9]|1[6-9])' "$tmp/out" &&
+  fail "absolute motion jumped: $(grep '^a\.0' "$tmp/out" | tr '\n' ' ')"
 at "$cx" "$cy"
 xdotool mousedown 1; sleep 0.2
 xdotool mousemove_relative -- 0 -10; sleep 0.2
@@ -98,7 +100,8 @@ convert "$tmp/keys.png" -crop "300x200+$((sw / 2 - 150))+$((sh / 2 - 100))" +rep
   fail "F1 showed no list of keys"
 xdotool key Escape; sleep 0.3
 shot keys-closed
-convert "$tmp/keys-closed.png" -crop "300x200+$((sw / 2 - 150))+$((sh / 2 - 100))" +repage "$tmp/k3.png"
+middle="300x200+$((sw / 2 - 150))+$((sh / 2 - 100))"
+convert "$tmp/keys-closed.png" -crop "$middle" +repage "$tmp/k3.png"
 [ "$(compare -metric AE "$tmp/k1.png" "$tmp/k3.png" null: 2>&1 | cut -d' ' -f1)" -le 10 ] ||
   fail "Escape did not close the list of keys"
 # A box's menu opened on empty canvas, then a click on box a: the menu closes, and a is
@@ -190,22 +193,29 @@ idle=$(cpu_during sleep 3)
 quit_window
 
 # ---- A patcher of 500 boxes and 715 cords: hovering and moving a box cost little.
-awk 'BEGIN {
-  printf "{ \"boxes\": [\n"
-  for (r = 0; r < 20; r++) for (c = 0; c < 25; c++) {
-    printf "%s{ \"id\": \"n%d\", \"class\": \"number\", \"attributes\": { \"patching_rect\": [%d, %d, 50, 24] } }\n",
-      (r + c ? "," : ""), r * 25 + c, 20 + 60 * c, 20 + 36 * r
-  }
-  printf "], \"lines\": [\n"; n = 0
-  for (r = 0; r < 20; r++) for (c = 0; c < 25; c++) {
-    if (r < 19) { printf "%s{ \"from\": [\"n%d\", 0], \"to\": [\"n%d\", 0] }\n", (n++ ? "," : ""), r * 25 + c, (r + 1) * 25 + c }
-    if (r % 2 == 0 && c < 24) { printf "%s{ \"from\": [\"n%d\", 0], \"to\": [\"n%d\", 0] }\n", (n++ ? "," : ""), r * 25 + c, r * 25 + c + 1 }
-  }
-  printf "] }\n" }' > "$tmp/grid.json"
+python3 - "$tmp/grid.json" <<'GRID'
+import json, sys
+# Each box feeds the one under it, and in every other row the one at its right too.
+cols, rows = 25, 20
+boxes = [{"id": "n%d" % (r * cols + c), "class": "number",
+          "attributes": {"patching_rect": [20 + 60 * c, 20 + 36 * r, 50, 24]}}
+         for r in range(rows) for c in range(cols)]
+cord = lambda a, b: {"from": ["n%d" % a, 0], "to": ["n%d" % b, 0]}
+lines = []
+for r in range(rows):
+    for c in range(cols):
+        if r + 1 < rows:
+            lines.append(cord(r * cols + c, (r + 1) * cols + c))
+        if r % 2 == 0 and c + 1 < cols:
+            lines.append(cord(r * cols + c, r * cols + c + 1))
+json.dump({"boxes": boxes, "lines": lines}, open(sys.argv[1], "w"))
+GRID
 start_window "$tmp/grid.json"
 sweep() {  # sweep X Y DX DY: 100 steps of the pointer, 10 ms apart
   local cmd=() i
-  for i in $(seq 100); do cmd+=(mousemove --window "$wid" $(($1 + i * $3)) $(($2 + i * $4)) sleep 0.01); done
+  for i in $(seq 100); do
+    cmd+=(mousemove --window "$wid" $(($1 + i * $3)) $(($2 + i * $4)) sleep 0.01)
+  done
   xdotool "${cmd[@]}"
 }
 hover=$(cpu_during sweep 60 60 3 2)
