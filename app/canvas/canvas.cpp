@@ -585,29 +585,24 @@ std::vector<SDL_Rect> Canvas::paint(SDL_Renderer *renderer, int device_w, int de
   return painted;
 }
 
-bool Canvas::present_changes(SDL_Window *window) {
+bool Canvas::present_changes(SDL_Renderer *renderer) {
   if (!needs_paint()) return true;
-  if (dirty_ || !texture_ || !surface_ || window != window_) return false;
-  SDL_Surface *screen = SDL_GetWindowSurface(window);
-  if (!screen) return false;
+  if (dirty_ || !texture_ || !surface_ || renderer != renderer_) return false;
+  int out_w = 0, out_h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return false;
   const int left = static_cast<int>(std::lround(inner_min_.x * display_));
   const int top = static_cast<int>(std::lround(inner_min_.y * display_));
-  if (left < 0 || top < 0 || left + texture_w_ > screen->w || top + texture_h_ > screen->h)
-    return false;
-  std::vector<SDL_Rect> rects = paint(nullptr, texture_w_, texture_h_);
-  SDL_Surface *picture = SDL_CreateRGBSurfaceWithFormatFrom(
-      cairo_image_surface_get_data(surface_), texture_w_, texture_h_, 32,
-      cairo_image_surface_get_stride(surface_), SDL_PIXELFORMAT_ARGB8888);
-  if (!picture) return false;
-  SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
-  for (SDL_Rect &r : rects) {
-    SDL_Rect to{left + r.x, top + r.y, r.w, r.h};
-    SDL_BlitSurface(picture, &r, screen, &to);
-    r = SDL_Rect{left + r.x, top + r.y, r.w, r.h};
+  if (left < 0 || top < 0 || left + texture_w_ > out_w || top + texture_h_ > out_h) return false;
+  const std::vector<SDL_Rect> rects = paint(nullptr, texture_w_, texture_h_);
+  if (rects.empty()) return true;
+  // The renderer draws into the window's pixels, which keep the last frame: only the
+  // parts painted again are copied over it.
+  SDL_RenderSetClipRect(renderer, nullptr);
+  for (const SDL_Rect &r : rects) {
+    const SDL_Rect to{left + r.x, top + r.y, r.w, r.h};
+    SDL_RenderCopy(renderer, texture_, &r, &to);
   }
-  SDL_FreeSurface(picture);
-  if (!rects.empty())
-    SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+  SDL_RenderPresent(renderer);
   return true;
 }
 

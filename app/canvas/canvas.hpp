@@ -103,11 +103,11 @@ class Canvas {
   void draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size);
   // Whether anything on the canvas may have to be painted again.
   bool needs_paint();
-  // Between frames: paints what changed and puts it straight onto the window's pixels
-  // (the software renderer draws into the same surface), so that a box that changes
-  // costs its own area and not a whole frame. False when that cannot be done (the view
-  // moved or was resized, nothing was drawn yet): the window draws a frame instead.
-  bool present_changes(SDL_Window *window);
+  // Between frames: paints what changed and copies it over the last frame through
+  // RENDERER, so that a box that changes costs its own area and not a whole frame.
+  // False when that cannot be done (the view moved or was resized, nothing was drawn
+  // yet): the window draws a frame instead.
+  bool present_changes(SDL_Renderer *renderer);
   // Everything is painted again at the next draw.
   void invalidate() { dirty_ = true; }
   // The area AREA (patcher pixels) is painted again at the next draw.

@@ -553,7 +553,7 @@ int Window::run() {
     if (console_timer_ && SDL_GetTicks() - last_frame_ >= kConsoleFrameMs) console_timer_ = 0;
     console_frame_due();
     if (frames_ == 0 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) &&
-        !canvas_->present_changes(window_))
+        !canvas_->present_changes(renderer_))
       frames_ = 1;
     if (frames_ > 0) {
       frame();

@@ -92,6 +92,10 @@ measure() {  # measure LABEL: the phases for the program $app in window $wid
   phase idle idle
   phase hover hover
   phase drag drag
+  # Step-to-screen latency of the same drag: median, 90th percentile, steps measured.
+  # Debian's Python, which has python3-xlib.
+  /usr/bin/python3 "$here/latency.py" "$wid" "$dx" "$dy" 40 "$lw" "$lh" > "$tmp/$label.latency" ||
+    echo "- - 0" > "$tmp/$label.latency"
   xdotool key --window "$wid" ctrl+e; sleep 0.5
   phase move drag
   phase idle-edit idle
@@ -108,7 +112,7 @@ xdotool windowfocus "$wid"
 # The canvas starts under the menu bar; boxes are 50 by 24 at (20 + 60 c, 20 + 36 r).
 read -r _ menu < <(echo 0 22)
 lx=$((20 + 60 * (columns - 1) + 25)) ly=$((menu + 20 + 36 * (rows - 1) + 12))
-dx=$lx dy=$ly hx=100 hy=$((menu + 100))
+dx=$lx dy=$ly hx=100 hy=$((menu + 100)) lw=40 lh=16
 xdotool getwindowgeometry "$wid" >&2
 measure boxhost
 kill "$app"; wait "$app" 2> /dev/null || true
@@ -126,7 +130,7 @@ xdotool windowfocus "$wid"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 read -r _ pmenu < <(echo 0 0)
 dx=$((20 + 60 * (columns - 1) + 10)) dy=$((pmenu + 20 + 36 * (rows - 1) + 8))
-hx=100 hy=$((pmenu + 100))
+hx=100 hy=$((pmenu + 100)) lw=30 lh=12
 measure pd
 kill "$app"; wait "$app" 2> /dev/null || true
 
@@ -136,3 +140,7 @@ echo "machine: $model, $(nproc) cpus;" \
 printf '%-10s %10s %10s %10s %10s\n' phase boxhost "its X" "pd+gui" "its X"
 paste -d' ' "$tmp/boxhost" "$tmp/pd" |
   awk '{ printf "%-10s %9s%% %9s%% %9s%% %9s%%\n", $1, $2, $3, $6, $7 }'
+read -r bm b90 bn < "$tmp/boxhost.latency"
+read -r pm p90 pn < "$tmp/pd.latency"
+echo "step-to-screen latency of a drag, median (90th percentile) over the steps measured:"
+echo "  boxhost $bm ms ($b90 ms, $bn steps); pd $pm ms ($p90 ms, $pn steps)"
