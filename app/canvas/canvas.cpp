@@ -595,14 +595,20 @@ bool Canvas::present_changes(SDL_Renderer *renderer) {
   if (left < 0 || top < 0 || left + texture_w_ > out_w || top + texture_h_ > out_h) return false;
   const std::vector<SDL_Rect> rects = paint(nullptr, texture_w_, texture_h_);
   if (rects.empty()) return true;
-  // The renderer draws into the window's pixels, which keep the last frame: only the
-  // parts painted again are copied over it.
+  // The renderer's picture keeps the last frame: only the parts painted again are
+  // copied over it.
   SDL_RenderSetClipRect(renderer, nullptr);
   for (const SDL_Rect &r : rects) {
     const SDL_Rect to{left + r.x, top + r.y, r.w, r.h};
     SDL_RenderCopy(renderer, texture_, &r, &to);
   }
-  SDL_RenderPresent(renderer);
+  // The software renderer draws into the window's surface: once its copies are done,
+  // only the parts painted go to the screen (a present would send the whole window).
+  std::vector<SDL_Rect> on;
+  for (const SDL_Rect &r : rects) on.push_back(SDL_Rect{left + r.x, top + r.y, r.w, r.h});
+  if (SDL_RenderFlush(renderer) != 0 ||
+      SDL_UpdateWindowSurfaceRects(window_, on.data(), static_cast<int>(on.size())) != 0)
+    SDL_RenderPresent(renderer);
   return true;
 }
 

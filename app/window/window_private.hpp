@@ -37,7 +37,7 @@ constexpr float kInspectorWidth = 360;  // the inspector's first width
 constexpr float kMinInspector = 220;
 constexpr int kMinWidth = 480, kMinHeight = 320;  // the smallest first window
 constexpr uint32_t kRecoveryDelayMs = 2000;       // a recovery copy follows the last edit
-constexpr uint32_t kConsoleFrameMs = 100;         // lines printed are shown this often
+constexpr uint32_t kConsoleFrameMs = 250;         // lines printed are shown this often
 
 class Window {
  public:
