@@ -1,6 +1,12 @@
 // The window's menus and popups (the menu bar, a box's right-click menu, the Save As
 // dialog, the Help window) and the window commands they and the shortcuts run.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -49,17 +55,29 @@ void Window::menu_bar() {
       std::to_string(static_cast<int>(std::lround(canvas_->zoom() * 100))) + "%";
   const char *mode = edit_mode_ ? "Edit" : "Run";
   const ImGuiStyle &style = ImGui::GetStyle();
-  const float w = ImGui::CalcTextSize(zoom.c_str()).x + ImGui::CalcTextSize(mode).x +
-                  2 * style.FramePadding.x + 3 * style.ItemSpacing.x;
-  ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - w);
+  // In a narrow window they give way to the menus: the zoom first, then the mode.
+  const float after_menus = ImGui::GetCursorPosX() + style.ItemSpacing.x;
+  const float mode_w = ImGui::CalcTextSize(mode).x + style.FramePadding.x + style.ItemSpacing.x;
+  float w =
+      ImGui::CalcTextSize(zoom.c_str()).x + mode_w + style.FramePadding.x + 2 * style.ItemSpacing.x;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  const bool show_zoom = right - w >= after_menus;
+  if (!show_zoom) w = mode_w + style.FramePadding.x;
+  if (right - w < after_menus) {
+    ImGui::EndMenuBar();
+    return;
+  }
+  ImGui::SameLine(right - w);
   const ImVec4 accent = style.Colors[ImGuiCol_CheckMark];
   ImGui::PushStyleColor(ImGuiCol_Text, edit_mode_ ? accent : style.Colors[ImGuiCol_TextDisabled]);
   if (ImGui::Selectable(mode, false, 0, ImGui::CalcTextSize(mode))) perform(Action::kToggleEdit);
   ImGui::PopStyleColor();
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s mode: %s switches", mode, shortcut(Action::kToggleEdit).keys);
-  ImGui::SameLine();
-  ImGui::TextDisabled("%s", zoom.c_str());
+  if (show_zoom) {
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s", zoom.c_str());
+  }
   ImGui::EndMenuBar();
 }
 
@@ -87,6 +105,7 @@ void Window::context_menu() {
     if (!inspector_shown_) make_room_for_inspector();
     inspector_shown_ = true;
   }
+  if (ImGui::MenuItem("Help", nullptr, false, box)) open_help(context_box_);
   ImGui::Separator();
   for (Action a : {Action::kCut, Action::kCopy, Action::kPaste, Action::kDuplicate, Action::kDelete,
                    Action::kSelectAll}) {
@@ -278,6 +297,71 @@ void Window::save_to(const std::string &path) {
     pending_ = Pending::kNone;
   }
   update_title();
+}
+
+// ---- Help patchers -------------------------------------------------------------------------
+
+namespace {
+
+// The help patcher of BOX's class: CLASS-help.json beside the plug-in file that
+// registered it, for the name the box was made under and then the class's other names
+// (an alias shares its class's help). Empty when there is none; PLUGIN gets the file.
+std::string help_patcher(h_box *box, std::string &plugin) {
+  h_class *cls = host::box_class(box);
+  h_symbol *made_as = host::box_classname(box);
+  std::vector<host::ClassEntry> names;
+  for (const host::ClassEntry &e : host::registered_classes())
+    if (e.cls == cls && !e.file.empty())
+      names.insert(e.name == made_as ? names.begin() : names.end(), e);
+  for (const host::ClassEntry &e : names) {
+    const std::string dir = e.file.substr(0, e.file.rfind('/') + 1);
+    const std::string help = dir + e.name->s_name + "-help.json";
+    if (access(help.c_str(), R_OK) == 0) {
+      plugin = e.file;
+      return help;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+// Help opens the class's help patcher in a window of its own, as Pure Data does: another
+// boxhost, with the plug-in that registered the class and the language of this one.
+void Window::open_help(const std::string &id) {
+  h_box *box = document_.patcher().find(id);
+  if (!box) return;
+  h_symbol *name = host::box_classname(box);
+  const std::string cls = name ? name->s_name : "?";
+  std::string plugin;
+  const std::string help = help_patcher(box, plugin);
+  if (help.empty()) {
+    note("boxhost: window: no help patcher for " + cls, true);
+    return;
+  }
+  const std::string lang = host::language();
+  std::vector<std::string> args = {"boxhost", "--plugin", plugin, "--open", help, "--window"};
+  if (!lang.empty() && lang != "en") args.insert(args.begin() + 1, {"--lang", lang});
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    report("help for " + cls + ": " + std::strerror(failed));
+    return;
+  }
+  helpers_.push_back(pid);
+  note("help for " + cls + ": " + help);
+}
+
+// Help windows that were closed are waited for (no process is left behind as a zombie).
+void Window::reap_helpers() {
+  std::erase_if(helpers_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 // ---- Unsaved changes -----------------------------------------------------------------------

@@ -560,6 +560,7 @@ int Window::run() {
       --frames_;
     }
     keep_recovery();
+    if (!helpers_.empty()) reap_helpers();
   }
   host::set_task_wakeup(nullptr);
   runner_.unhandled = nullptr;

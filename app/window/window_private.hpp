@@ -6,11 +6,13 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "canvas/canvas.hpp"
 #include "canvas/edit_tool.hpp"
@@ -94,6 +96,8 @@ class Window {
   void take_offer(int choice);  // 0 recover, 1 discard, 2 later
   bool dialog_key(const SDL_KeyboardEvent &k);
   void keep_recovery();
+  void open_help(const std::string &id);
+  void reap_helpers();
   void route(const SDL_Event &e);
   void to_canvas(const SDL_Event &e);
 
@@ -141,6 +145,7 @@ class Window {
   uint32_t last_frame_ = 0;          // SDL_GetTicks at the last frame
   SDL_TimerID console_timer_ = 0;    // wakes the loop to show lines added
   // Unsaved changes: what waits for the question's answer, and the recovery copy.
+  std::vector<pid_t> helpers_;  // help windows opened from this one
   Pending pending_ = Pending::kNone;
   std::string pending_line_;  // a console line (open FILE) that waits
   bool asking_ = false;       // the question is open

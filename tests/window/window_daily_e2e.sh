@@ -126,6 +126,22 @@ xdotool key ctrl+3; sleep 0.3
 console "send a 7"
 wait_for '^number1\.0: int 7$' out
 
+# ---- Help in a box's menu opens its class's help patcher in a window of its own.
+at "$cx" "$cy"; xdotool click 3; sleep 0.4
+at $((cx + 20)) $((cy + 35)); xdotool click 1
+helper=
+for _ in $(seq 50); do
+  helper=$(pgrep -P "$app_pid" | head -n1)
+  [ -n "$helper" ] && xdotool search --onlyvisible --pid "$helper" > /dev/null 2>&1 && break
+  sleep 0.1
+done
+[ -n "$helper" ] || fail "Help opened no window"
+hwid=$(xdotool search --onlyvisible --pid "$helper" | head -n1)
+xdotool getwindowname "$hwid" | grep -q '^number-help.json - boxhost$' ||
+  fail "the help window is $(xdotool getwindowname "$hwid")"
+kill "$helper"
+xdotool windowfocus "$wid"; sleep 0.3
+
 # ---- Unsaved changes: the title marks them, undoing back to the saved state clears
 # the mark; a quit asks, and Cancel keeps everything.
 title | grep -q '^window.json\* \[edit\] - boxhost$' || fail "no mark of changes: $(title)"
