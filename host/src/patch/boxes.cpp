@@ -250,8 +250,19 @@ void clear_mark(h_box *box) {
   if (h_boxstate *st = box_state(box)) st->marked = false;
 }
 
+void mark_state(h_box *box, h_boxstate *st) {
+  st->marked = true;
+  if (st->queued || !st->patcher) return;
+  std::vector<h_box *> &changed = st->patcher->changed;
+  // A list nobody takes (a script without a window) holds only boxes that still live.
+  if (changed.size() >= 64 && changed.size() >= 2 * st->patcher->names.size())
+    std::erase_if(changed, [p = st->patcher](h_box *b) { return !p->entry_of(b); });
+  st->queued = true;
+  changed.push_back(box);
+}
+
 void mark_for_paint(h_box *box) {
-  if (h_boxstate *st = box_state(box)) st->marked = true;
+  if (h_boxstate *st = box_state(box)) mark_state(box, st);
 }
 
 h_method box_method(const void *box, const char *name) {
@@ -310,7 +321,7 @@ void jbox_ready(h_box *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
   st->ready = true;
-  st->marked = true;  // drawn at the next paint of its view
+  host::detail::mark_state(x, st);  // drawn at the next paint of its view
 }
 
 void jbox_free(h_box *x) {
@@ -332,7 +343,7 @@ namespace {
 [[gnu::noinline]] void redraw_checked(h_box *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
-  st->marked = true;
+  host::detail::mark_state(x, st);
   host::detail::notify_redraw(x);
 }
 
@@ -344,8 +355,13 @@ void jbox_redraw(h_box *x) {
   if (host::detail::is_cached_live(x)) [[likely]] {
     if (!host::detail::hearing_redraw) [[likely]] {
       const h_class *c = x->b_ob.o_class;
-      if (c && c->is_box && x->b_state) [[likely]]
-        x->b_state->marked = true;
+      if (c && c->is_box && x->b_state) [[likely]] {
+        h_boxstate *st = x->b_state;
+        if (st->queued) [[likely]]
+          st->marked = true;
+        else
+          host::detail::mark_state(x, st);
+      }
       return;
     }
   }
