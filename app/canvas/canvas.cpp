@@ -521,7 +521,16 @@ void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
   if (device_w != texture_w_ || device_h != texture_h_ || origin_.x != painted_origin_.x ||
       origin_.y != painted_origin_.y || zoom_ != painted_zoom_)
     dirty_ = true;
-  if (dirty_ || !damage_.empty()) paint(renderer, device_w, device_h);
+  const int left = static_cast<int>(std::lround(inner_min_.x * display_));
+  const int top = static_cast<int>(std::lround(inner_min_.y * display_));
+  if (dirty_ || !damage_.empty()) {
+    for (const SDL_Rect &r : paint(renderer, device_w, device_h))
+      painted_.push_back(SDL_Rect{left + r.x, top + r.y, r.w, r.h});
+  }
+  // A picture that moved in the window is all new there.
+  if (inner_min_.x != drawn_at_.x || inner_min_.y != drawn_at_.y)
+    painted_.push_back(SDL_Rect{left, top, texture_w_, texture_h_});
+  drawn_at_ = inner_min_;
   if (texture_) {
     // Copied as a whole by the renderer, in the draw order: as two textured triangles
     // through ImGui's geometry, the software renderer would blend every pixel on its own.
@@ -583,6 +592,12 @@ std::vector<SDL_Rect> Canvas::paint(SDL_Renderer *renderer, int device_w, int de
   painted_zoom_ = zoom_;
   dirty_ = false;
   return painted;
+}
+
+std::vector<SDL_Rect> Canvas::take_painted() {
+  std::vector<SDL_Rect> out;
+  out.swap(painted_);
+  return out;
 }
 
 bool Canvas::present_changes(SDL_Renderer *renderer) {

@@ -108,6 +108,9 @@ class Canvas {
   // False when that cannot be done (the view moved or was resized, nothing was drawn
   // yet): the window draws a frame instead.
   bool present_changes(SDL_Renderer *renderer);
+  // The parts of the window (device pixels) that the draws since the last call painted
+  // again or moved: a frame that keeps the rest of the last one draws these again.
+  std::vector<SDL_Rect> take_painted();
   // Everything is painted again at the next draw.
   void invalidate() { dirty_ = true; }
   // The area AREA (patcher pixels) is painted again at the next draw.
@@ -190,6 +193,8 @@ class Canvas {
   cairo_surface_t *surface_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   h_point painted_origin_ = {0, 0};
+  std::vector<SDL_Rect> painted_;  // window device pixels painted since take_painted
+  ImVec2 drawn_at_ = {-1, -1};     // inner_min_ at the last draw
   double painted_zoom_ = 0;
   bool dirty_ = true;           // everything is painted again
   std::vector<h_rect> damage_;  // patcher areas painted again
