@@ -28,6 +28,7 @@ struct h_boxstate {
   bool ready = false;                      // jbox_ready has run
   bool marked = false;                     // asked for a redraw not yet painted
   bool queued = false;                     // in its patcher's list of changed boxes
+  bool painting = false;                   // its paint routine runs: text set is drawn now
   bool dragdelta = false;                  // drag-delta mode of the current mouse gesture
   host::Patcher::Impl *patcher = nullptr;  // the patcher the box lives in (may be null)
   h_symbol *classname = nullptr;           // the name the box was created under
