@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "canvas/imgui_internals.hpp"
 #include "patcher/document.hpp"
@@ -231,7 +232,7 @@ void Canvas::follow_patcher() {
   if (shown_ == &patcher()) return;
   if (shown_ && tool_) tool_->cancel(*this);
   shown_ = &patcher();
-  known_.clear();
+  map_.clear();
   outlined_.clear();
   selected_cords_.clear();
   extent_stale_ = true;
@@ -405,10 +406,8 @@ void Canvas::collect_changes() {
   // Where each changed box was, first, so that a cord between two boxes that both moved
   // is painted away from where both were.
   std::unordered_map<const h_box *, h_rect> was;
-  for (h_box *box : changes.boxes) {
-    auto it = known_.find(box);
-    if (it != known_.end()) was.emplace(box, it->second);
-  }
+  for (h_box *box : changes.boxes)
+    if (const h_rect *r = map_.rect_of(box)) was.emplace(box, *r);
   const auto old_rect = [&](h_box *box) {
     auto it = was.find(box);
     return it != was.end() ? it->second : v.rect(box);
@@ -419,7 +418,6 @@ void Canvas::collect_changes() {
     const h_rect now = v.rect(box);
     const h_rect area = v.footprint(box, now);
     damage(area);
-    known_[box] = now;
     if (!same(unite(inside, area), inside)) extent_stale_ = true;
     auto it = was.find(box);
     if (it == was.end() || same(it->second, now)) continue;
@@ -431,6 +429,12 @@ void Canvas::collect_changes() {
       damage(cord_area(v.rect(c.from), v.rect(c.to)));
     }
   }
+  // The map of where things lie follows: built again when boxes or cords came or went
+  // (or for another view), else told of each box that changed.
+  bool rebuild = changes.layout || !map_.built_for(p, v);
+  for (size_t i = 0; i < changes.boxes.size() && !rebuild; ++i)
+    rebuild = !map_.update(v, changes.boxes[i]);
+  if (rebuild) map_.build(p, v);
 
   host::View::PatcherPaint how;
   if (h_box *focused = v.focused()) how.outlined.push_back(focused);
@@ -639,7 +643,16 @@ std::vector<SDL_Rect> Canvas::paint_areas(const std::vector<h_rect> &areas) {
   cairo_surface_flush(surface_);
   unsigned char *pixels = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
+  std::vector<h_box *> boxes;
+  std::vector<host::Patcher::Cord> cords;
   for (const h_rect &a : areas) {
+    // What lies there, from the map: the area is rounded out to whole device pixels
+    // below, so a little more of the patcher is looked at.
+    const double pad = 2 / std::min(d, 1.0);
+    const bool found = map_.find(
+        h_rect{a.x - pad, a.y - pad, a.width + 2 * pad, a.height + 2 * pad}, boxes, cords);
+    how.boxes = found ? &boxes : nullptr;
+    how.cords = found ? &cords : nullptr;
     const int x0 = std::max(0, static_cast<int>(std::floor((a.x - origin_.x) * d)));
     const int y0 = std::max(0, static_cast<int>(std::floor((a.y - origin_.y) * d)));
     const int x1 =

@@ -16,10 +16,10 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "host/embed.hpp"
+#include "patcher/area_map.hpp"
 
 namespace boxhost {
 
@@ -198,8 +198,9 @@ class Canvas {
   double painted_zoom_ = 0;
   bool dirty_ = true;           // everything is painted again
   std::vector<h_rect> damage_;  // patcher areas painted again
-  // Each box's rectangle as last painted: a box that moves is painted away from there.
-  std::unordered_map<const h_box *, h_rect> known_;
+  // Where the boxes and cords lie, each box's rectangle as last placed: a box that moves
+  // is painted away from there, and an area painted looks only at what lies in it.
+  AreaMap map_;
   h_rect extent_ = {0, 0, 0, 0};
   bool extent_stale_ = true;
   // What was drawn besides the patcher at the last paint: a change is painted again.

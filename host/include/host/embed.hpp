@@ -429,6 +429,13 @@ class HOST_API View {
     std::vector<h_box *> outlined;  ///< boxes drawn with an outline (focused, selected)
     double grid = 0;                ///< spacing of a grid of dots under everything; 0 none
     std::vector<Patcher::Cord> selected_cords;  ///< drawn in the outline's colour
+    /// When set, the boxes (in the patcher's order) that may meet the clip, found by a
+    /// caller that keeps track of where they lie: only they are looked at, not the whole
+    /// patcher. Those that have left the patcher since are skipped.
+    const std::vector<h_box *> *boxes = nullptr;
+    /// When set, the cords that may meet the clip, as boxes is; cords that have gone are
+    /// skipped.
+    const std::vector<Patcher::Cord> *cords = nullptr;
   };
   /// The mark of BOX's inlet (OUTLET false) or outlet INDEX, in patcher pixels, as the
   /// patcher is painted; empty when there is no such port.

@@ -207,6 +207,19 @@ h_rect comment_rect(const h_rect &r, const std::string &shown) {
   return h_rect{r.x + r.width + kCommentGap, r.y, w, r.height};
 }
 
+// Whether cord C runs between two boxes of P.
+bool cord_exists(Patcher &p, const Patcher::Cord &c) {
+  if (!p.id_of(c.from) || !p.id_of(c.to)) return false;
+  int index = 0;
+  for (const h_outlet *o = c.from->b_ob.o_outlet; o; o = o->next, ++index) {
+    if (index != c.outlet) continue;
+    return std::any_of(o->connections.begin(), o->connections.end(), [&c](const auto &conn) {
+      return reinterpret_cast<const h_box *>(conn.to) == c.to && conn.inlet == c.inlet;
+    });
+  }
+  return false;
+}
+
 bool intersects(const h_rect &a, double x0, double y0, double x1, double y1) {
   return a.x < x1 && a.x + a.width > x0 && a.y < y1 && a.y + a.height > y0;
 }
@@ -358,16 +371,22 @@ void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how
     std::string comment;  // the box's note as shown, when it meets the clip
   };
   std::vector<Met> met;
-  for (const Patcher::Impl::Entry &e : patcher.entries) {
-    const h_rect r = rect(e.box);
+  const auto look_at = [&](h_box *box, const std::string &id) {
+    const h_rect r = rect(box);
     std::string comment;
     if (!patcher.comments.empty()) {
-      auto it = patcher.comments.find(e.id);
+      auto it = patcher.comments.find(id);
       if (it != patcher.comments.end()) comment = detail::shown_comment(it->second);
       if (!detail::intersects(detail::comment_rect(r, comment), x0, y0, x1, y1)) comment.clear();
     }
     if (!comment.empty() || detail::intersects(r, x0, y0, x1, y1))
-      met.push_back(Met{e.box, std::move(comment)});
+      met.push_back(Met{box, std::move(comment)});
+  };
+  if (how.boxes) {
+    for (h_box *box : *how.boxes)
+      if (const std::string *id = impl_->patcher.id_of(box)) look_at(box, *id);
+  } else {
+    for (const Patcher::Impl::Entry &e : patcher.entries) look_at(e.box, e.id);
   }
   for (const Met &m : met) {
     if (!impl_->patcher.id_of(m.box)) continue;  // freed by an earlier box's paint
@@ -398,21 +417,27 @@ void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1 && how.selected_cords.empty()) break;
     detail::set_source(cr, pass == 0 ? detail::kCordColor : detail::kOutlineColor);
-    for (const Patcher::Impl::Entry &e : patcher.entries) {
-      int index = 0;
-      for (const h_outlet *o = e.box->b_ob.o_outlet; o; o = o->next, ++index) {
-        for (const detail::Connection &conn : o->connections) {
-          auto *to = reinterpret_cast<h_box *>(conn.to);
-          if (!to || !impl_->patcher.id_of(to)) continue;
-          const Patcher::Cord c{e.box, index, to, conn.inlet};
-          if (selected(c) != (pass == 1)) continue;
-          h_point from{0, 0}, end{0, 0};
-          cord_ends(c, from, end);
-          if (std::max(from.x, end.x) + 2 < x0 || std::min(from.x, end.x) - 2 > x1 ||
-              std::max(from.y, end.y) + 2 < y0 || std::min(from.y, end.y) - 2 > y1)
-            continue;
-          cairo_move_to(cr, from.x, from.y);
-          cairo_line_to(cr, end.x, end.y);
+    const auto add = [&](const Patcher::Cord &c) {
+      if (selected(c) != (pass == 1)) return;
+      h_point from{0, 0}, end{0, 0};
+      cord_ends(c, from, end);
+      if (std::max(from.x, end.x) + 2 < x0 || std::min(from.x, end.x) - 2 > x1 ||
+          std::max(from.y, end.y) + 2 < y0 || std::min(from.y, end.y) - 2 > y1)
+        return;
+      cairo_move_to(cr, from.x, from.y);
+      cairo_line_to(cr, end.x, end.y);
+    };
+    if (how.cords) {
+      for (const Patcher::Cord &c : *how.cords)
+        if (detail::cord_exists(impl_->patcher, c)) add(c);
+    } else {
+      for (const Patcher::Impl::Entry &e : patcher.entries) {
+        int index = 0;
+        for (const h_outlet *o = e.box->b_ob.o_outlet; o; o = o->next, ++index) {
+          for (const detail::Connection &conn : o->connections) {
+            auto *to = reinterpret_cast<h_box *>(conn.to);
+            if (to && impl_->patcher.id_of(to)) add(Patcher::Cord{e.box, index, to, conn.inlet});
+          }
         }
       }
     }
