@@ -5,7 +5,8 @@
 # relative pointer motion alike; Escape closes menus and a click outside one only closes
 # it; a second Save As takes the name typed; a message a box does not understand is
 # reported; a selected box feeds the box placed under it; and on a grid of 500 boxes,
-# hovering and moving a box cost little (CPU ticks of the process over the gesture).
+# hovering, dragging a value and moving a box cost little (CPU ticks of the process over
+# the gesture), and what frames drew in part is what a whole frame draws.
 # Usage: window_daily_e2e.sh BOXHOST FIXTURE_DIR EXAMPLES_DIR. Exits 77 (skipped)
 # without Xvfb, xdotool or ImageMagick.
 set -u
@@ -224,6 +225,9 @@ for r in range(rows):
             lines.append(cord(r * cols + c, (r + 1) * cols + c))
         if r % 2 == 0 and c + 1 < cols:
             lines.append(cord(r * cols + c, r * cols + c + 1))
+# A box d of its own lies over one of the grid's, feeding nothing: dragging its value
+# prints a line a step.
+boxes.append({"id": "d", "class": "number", "attributes": {"patching_rect": [500, 128, 50, 24]}})
 json.dump({"boxes": boxes, "lines": lines}, open(sys.argv[1], "w"))
 GRID
 start_window "$tmp/grid.json"
@@ -235,12 +239,26 @@ sweep() {  # sweep X Y DX DY: 100 steps of the pointer, 10 ms apart
   xdotool "${cmd[@]}"
 }
 hover=$(cpu_during sweep 60 60 3 2)
+at 525 162; xdotool mousedown 1  # box d, in run mode: its value goes up 100 steps
+drag=$(cpu_during sweep 525 162 0 -1)
+xdotool mouseup 1
+wait_for '^d\.0: int 100$' out
+# What frames drew only in part (the console's log a few times a second, the box at each
+# step) is what a whole frame draws: the window is resized and back, and looks the same.
+at 5 5; shot drawn-in-part
+read -r ww wh < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+xdotool windowsize "$wid" $((ww - 1)) "$wh"; sleep 0.4
+xdotool windowsize "$wid" "$ww" "$wh"; sleep 0.4
+shot drawn-whole
+differ=$(compare -metric AE "$tmp/drawn-in-part.png" "$tmp/drawn-whole.png" null: 2>&1 | cut -d' ' -f1)
+[ "$differ" -le 10 ] || fail "after a drag, $differ pixels differ from what a whole frame draws"
 xdotool key ctrl+e; sleep 0.3
 at 100 60; xdotool mousedown 1  # box n1, in edit mode: it moves
 move=$(cpu_during sweep 100 60 2 2)
 xdotool mouseup 1
-echo "500 boxes: hovering ${hover}%, moving a box ${move}% of a core"
+echo "500 boxes: hovering ${hover}%, dragging a value ${drag}%, moving a box ${move}% of a core"
 [ "$hover" -le 20 ] || fail "hovering over 500 boxes used ${hover}% of a core"
+[ "$drag" -le 25 ] || fail "dragging a value among 500 boxes used ${drag}% of a core"
 [ "$move" -le 45 ] || fail "moving a box among 500 used ${move}% of a core"
 xdotool key ctrl+z; sleep 0.2
 quit_window
