@@ -81,8 +81,7 @@ struct Slots {
   Slot on_int, on_float, on_bang, on_list, on_anything;
   // The methods that object_method_typed calls at once for an int or a float: the class's
   // own method of that name taking the number's own type, else null.
-  h_method_long own_int = nullptr;
-  h_method_float own_float = nullptr;
+  host::NumberMethods own;
 };
 
 }  // namespace host::detail
@@ -286,6 +285,10 @@ struct h_outlet {
   h_outlet *next = nullptr;  // the next outlet to the right
   bool bang_only = false;    // made by bangout
   bool box_owner = false;    // its owner is a box: the listener hears it
+  // Neither a bang outlet nor tapped: with nobody listening, a number goes straight to
+  // the cords.
+  bool plain = true;
+  host::NumberTap tap;  // the program's tap of its numbers (tap_numbers)
   // Whether its owner was freed while a delivery was in progress (the outlet is then
   // deleted when the outermost one ends), and whether it waits for that end (to be deleted,
   // or to have its gaps closed up: no list is closed up while a send may be walking it).

@@ -122,8 +122,8 @@ void resolve_slots(h_class *c) {
   s.on_bang = method_slot(c, cs.s_bang);
   s.on_list = method_slot(c, cs.s_list);
   s.on_anything = method_slot(c, s_anything);
-  s.own_int = s.on_int.code == ARG_LONG ? reinterpret_cast<h_method_long>(s.on_int.fn) : nullptr;
-  s.own_float =
+  s.own.on_int = s.on_int.code == ARG_LONG ? reinterpret_cast<h_method_long>(s.on_int.fn) : nullptr;
+  s.own.on_float =
       s.on_float.code == ARG_FLOAT ? reinterpret_cast<h_method_float>(s.on_float.fn) : nullptr;
   if (s.on_int.code == kNoMethod && s.on_float.code != kNoMethod)
     s.on_int = s.on_float;
@@ -468,12 +468,12 @@ h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *
     if (rv || ac <= 0 || !av) [[unlikely]]
       return method_typed_checked(x, s, ac, av, rv);
     if (cls && s == s_int_message && av->a_type == ATOM_LONG) {
-      if (const h_method_long m = cls->slots.own_int) {
+      if (const h_method_long m = cls->slots.own.on_int) {
         m(x, av->a_w.w_long);
         return H_ERR_NONE;
       }
     } else if (cls && s == s_float_message && av->a_type == ATOM_FLOAT) {
-      if (const h_method_float m = cls->slots.own_float) {
+      if (const h_method_float m = cls->slots.own.on_float) {
         m(x, av->a_w.w_float);
         return H_ERR_NONE;
       }
@@ -522,6 +522,10 @@ void set_listener(Listener l) {
   detail::hearing_outlets = static_cast<bool>(detail::listener().outlet);
   detail::hearing_modified = static_cast<bool>(detail::listener().modified);
   detail::hearing_redraw = static_cast<bool>(detail::listener().redraw);
+}
+
+const NumberMethods *number_methods(h_class *c) {
+  return c && !c->host_object ? &c->slots.own : nullptr;
 }
 
 bool send_message(h_box *box, h_symbol *selector, int64_t ac, h_atom *av, std::string &error) {
