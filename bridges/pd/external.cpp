@@ -150,14 +150,17 @@ void send_number(void *owner, int outlet, double value) {
 }
 
 // The left outlet's numbers, which come here in one call from the host each. A whole
-// number becomes the Pd float its double would (the same rounding as send_number's).
+// number becomes the Pd float its double would (the same rounding as send_number's):
+// within 2^53 the double is exact, so one conversion gives the same float as two, and
+// the number passing a chain of boxes waits for one conversion less in each.
 void send_int(void *owner, int64_t n) {
   auto *x = static_cast<t_numberobj *>(owner);
-  if (x->send) [[unlikely]] {
+  constexpr int64_t kExact = int64_t{1} << 53;
+  if (x->send || n > kExact || n < -kExact) [[unlikely]] {
     send_number(owner, 0, static_cast<double>(n));
     return;
   }
-  outlet_float(x->outlets[0], static_cast<t_float>(static_cast<double>(n)));
+  outlet_float(x->outlets[0], static_cast<t_float>(n));
 }
 
 void send_float(void *owner, double f) {
@@ -346,13 +349,14 @@ void number_free(t_numberobj *x) {
 }
 
 // A number goes to the box's routine for it at once: a whole number within 64 bits (2^63
-// is exact as a double, and within it the conversion is defined) to the int routine,
-// every other to the float one; to the host half when the box has no such routine.
+// is exact as a Pd float, and within it the conversion is defined) to the int routine,
+// every other to the float one; to the host half when the box has no such routine. The
+// whole number is taken from the Pd float itself, without a double between.
 void number_float(t_numberobj *x, t_floatarg f) {
-  const double v = f;
-  if (v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
-    const auto n = static_cast<int64_t>(v);
-    if (static_cast<double>(n) == v) {
+  constexpr auto kLimit = static_cast<t_float>(9223372036854775808.0);
+  if (f >= -kLimit && f < kLimit) {
+    const auto n = static_cast<int64_t>(f);
+    if (static_cast<t_float>(n) == f) {
       if (x->numbers.on_int) [[likely]] {
         x->numbers.on_int(x->object, n);
         return;
@@ -362,7 +366,7 @@ void number_float(t_numberobj *x, t_floatarg f) {
     }
   }
   if (x->numbers.on_float) [[likely]] {
-    x->numbers.on_float(x->object, v);
+    x->numbers.on_float(x->object, f);
     return;
   }
   number_host->box_number(x->box, f);

@@ -399,7 +399,7 @@ void *send_number(h_outlet *o, const Message message) {
       return send(o, message);
     }
     const auto tap = Message::tap(o);
-    if (tap && o->connections.empty()) {
+    if (tap && o->connections.empty()) [[likely]] {
       tap(o->tap.context, message.value);
       return nullptr;
     }
