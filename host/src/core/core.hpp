@@ -198,6 +198,13 @@ inline bool is_cached_live(const void *x) {
 inline bool is_live_object(const void *x) {
   return is_cached_live(x) || is_live_object_slow(x);
 }
+// Boxes confirmed live and holding their host state, in slots as the cache above: each
+// box asks for a redraw at every change of what it shows. A box enters at its first
+// request and leaves when jbox_free drops its state or object_free frees it.
+extern std::array<const void *, kLiveObjectCacheSize> live_box_cache;
+inline const void *&live_box_slot(const void *x) {
+  return live_box_cache[live_object_slot(x)];
+}
 // True when X is a box made from a box class (jbox_initclass).
 inline bool is_box(const void *x) {
   if (!is_live_object(x)) return false;

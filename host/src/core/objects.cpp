@@ -62,6 +62,8 @@ ObjectData &object_data(void *x) {
 
 constinit std::array<const void *, kLiveObjectCacheSize> live_object_cache =
     empty_live_cache<kLiveObjectCacheSize>();
+constinit std::array<const void *, kLiveObjectCacheSize> live_box_cache =
+    empty_live_cache<kLiveObjectCacheSize>();
 
 bool is_live_object_slow(const void *x) {
   if (!x || live_objects().count(x) == 0) return false;
@@ -334,6 +336,7 @@ void object_free(void *x) {
   delete static_cast<ObjectData *>(o->o_host);
   o->o_host = nullptr;
   if (live_slot(x) == x) live_slot(x) = kEmptySlot;
+  if (live_box_slot(x) == x) live_box_slot(x) = kEmptySlot;
   live_objects().erase(x);
   if (c && c->host_object) {
     if (c->ops.destroy) c->ops.destroy(x);
