@@ -462,39 +462,27 @@ namespace {
 
 }  // namespace
 
-namespace {
-
-// A float into a live object found in the cache, with no result asked for, as
-// object_method_typed takes it.
-[[gnu::noinline]] h_err method_typed_float(void *x, h_symbol *s, int64_t ac, h_atom *av) {
-  const h_class *cls = static_cast<h_object *>(x)->o_class;
-  if (s == s_float_message && av->a_type == ATOM_FLOAT) [[likely]] {
-    if (const h_method_float m = cls->slots.own.on_float) [[likely]] {
-      m(x, av->a_w.w_float);
-      return H_ERR_NONE;
-    }
-  }
-  return method_typed_checked(x, s, ac, av, nullptr);
-}
-
-}  // namespace
-
 h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv) {
   // The common case first, in a few instructions and without a stack frame of its own: a
   // number into a live object found in the cache whose class has a method of the number's
-  // own type for it. An int's way takes no jump; a float's two, to a routine of its own.
-  if (is_cached_live(x)) [[likely]] {
-    const h_class *cls = static_cast<h_object *>(x)->o_class;
-    if (rv || ac <= 0 || !av || !cls) [[unlikely]]
+  // own type for it. An int's way takes no jump, a float's one.
+  if (!is_cached_live(x)) [[unlikely]]
+    return method_typed_checked(x, s, ac, av, rv);
+  const h_class *cls = static_cast<h_object *>(x)->o_class;
+  if (rv || ac <= 0 || !av || !cls) [[unlikely]]
+    return method_typed_checked(x, s, ac, av, rv);
+  if (s != s_int_message || av->a_type != ATOM_LONG) [[unlikely]] {
+    const h_method_float m = cls->slots.own.on_float;
+    if (s != s_float_message || av->a_type != ATOM_FLOAT || !m) [[unlikely]]
       return method_typed_checked(x, s, ac, av, rv);
-    if (s != s_int_message || av->a_type != ATOM_LONG) [[unlikely]]
-      return method_typed_float(x, s, ac, av);
-    if (const h_method_long m = cls->slots.own.on_int) [[likely]] {
-      m(x, av->a_w.w_long);
-      return H_ERR_NONE;
-    }
+    m(x, av->a_w.w_float);
+    return H_ERR_NONE;
   }
-  return method_typed_checked(x, s, ac, av, rv);
+  const h_method_long m = cls->slots.own.on_int;
+  if (!m) [[unlikely]]
+    return method_typed_checked(x, s, ac, av, rv);
+  m(x, av->a_w.w_long);
+  return H_ERR_NONE;
 }
 
 namespace host::detail {
