@@ -295,7 +295,6 @@ struct h_outlet {
   // Neither a bang outlet nor tapped: with nobody listening, a number goes straight to
   // the cords.
   bool plain = true;
-  host::NumberTap tap;  // the program's tap of its numbers (tap_numbers)
   // Whether its owner was freed while a delivery was in progress (the outlet is then
   // deleted when the outermost one ends), and whether it waits for that end (to be deleted,
   // or to have its gaps closed up: no list is closed up while a send may be walking it).
@@ -304,6 +303,8 @@ struct h_outlet {
   h_symbol *type = nullptr;                           // the type given to outlet_new, null untyped
   std::vector<host::detail::Connection> connections;  // in the order connected, with gaps
   size_t gaps = 0;                                    // removed cords among the connections
+  // The program's tap of its numbers (tap_numbers), after what every outlet call reads.
+  host::NumberTap tap;
 };
 
 namespace host::detail {
