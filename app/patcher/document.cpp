@@ -39,9 +39,17 @@ bool Document::open(const std::string &path, std::string &error) {
   return true;
 }
 
+bool Document::recover(const std::string &copy, const std::string &path, std::string &error) {
+  if (!open(copy, error)) return false;
+  path_ = path;
+  edits_.mark_unsaved();
+  return true;
+}
+
 bool Document::save(const std::string &path, std::string &error) {
   if (!write_patcher_file(*patcher_, path, error)) return false;
   path_ = path;
+  edits_.mark_saved();
   return true;
 }
 

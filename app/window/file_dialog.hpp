@@ -34,6 +34,7 @@ class FileDialog {
   std::string name_;
   std::string problem_;   // why the folder could not be listed
   bool confirm_ = false;  // asking whether to replace a file
+  bool refocus_ = false;  // the name field takes the keyboard at the next draw
 };
 
 }  // namespace boxhost

@@ -47,7 +47,7 @@ class CordTest : public support::PluginTest {
                          lines.push_back((id ? *id : "?") + "." + std::to_string(index) + " " +
                                          sel->s_name + (ac ? " " : "") + atoms_text(ac, av));
                        },
-                       nullptr, nullptr, nullptr});
+                       nullptr, nullptr, nullptr, nullptr});
   }
   void TearDown() override {
     host::set_listener(host::Listener());

@@ -214,6 +214,9 @@ struct Listener {
   std::function<void(h_box *box)> redraw;
   /// The host told the box that its attribute NAME changed.
   std::function<void(h_box *box, h_symbol *name)> attr_changed;
+  /// A message SELECTOR came along a cord to BOX, which has no method for it (nor for
+  /// what it stands for: a list, a number of the other type).
+  std::function<void(h_box *box, h_symbol *selector)> unhandled;
 };
 /// Makes LISTENER the one the host tells, in place of the one before.
 HOST_API void set_listener(Listener listener);
@@ -323,6 +326,21 @@ class HOST_API Patcher {
   /// Removes a cord; false with a message when there is no such cord.
   bool disconnect(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
   std::vector<Cord> cords() const;  ///< in the order made
+  /// The cords that leave BOX or end at it (a cord from the box to itself once).
+  std::vector<Cord> cords_of(h_box *box) const;
+
+  /// What changed in the patcher's pictures, for a program that paints again only that.
+  struct Changes {
+    /// The boxes that asked to be drawn again, or whose rectangle, font, text or comment
+    /// changed, each once, in the order first marked (all still in the patcher).
+    std::vector<h_box *> boxes;
+    /// Cords were made or removed, or boxes left the patcher: cords run between boxes
+    /// anywhere, so such a program paints everything again.
+    bool layout = false;
+  };
+  /// What changed since the last call (one reader at a time).
+  Changes take_changes();
+  bool has_changes() const;  ///< whether take_changes would find anything
 
   /// The patcher's views; view 1 exists from the start.
   View &view(int n);             ///< created on first use
@@ -447,6 +465,9 @@ class HOST_API View {
   h_rect port_rect(h_box *box, bool outlet, int index);
   /// Where cord C leaves its outlet's mark and enters its inlet's.
   void cord_ends(const Patcher::Cord &c, h_point &from, h_point &to);
+  /// The area that painting BOX at rectangle R touches, in patcher pixels: R with its
+  /// inlet and outlet marks, its outline when outlined, and its comment.
+  h_rect footprint(h_box *box, const h_rect &r);
   /// Paints the patcher as paint_area does into CR, whose user space is patcher pixels
   /// (the caller translates and scales it; SCALE is the device pixels per patcher pixel
   /// that gives). Fills the whole clip with the background; boxes outside the clip are

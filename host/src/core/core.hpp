@@ -309,6 +309,10 @@ struct h_outlet {
 
 namespace host::detail {
 
+// How many times cords were made or removed, or boxes left a patcher, in this run: a
+// window that repaints only what changed repaints everything when it moves on.
+inline uint64_t layout_edits = 0;
+
 // Adds a cord from O (an outlet of a live object, or null) to inlet INLET of the live
 // object TO; false when it exists already.
 bool outlet_connect(h_outlet *o, void *to, int inlet);

@@ -133,6 +133,7 @@ void drop_connection(h_outlet *o, size_t place) {
 
 // Removes the cord at PLACE in O's connections from both its lists.
 void remove_cord(h_outlet *o, size_t place) {
+  ++layout_edits;
   const Connection &c = o->connections[place];
   drop_incoming(c.to, c.at_receiver);
   drop_connection(o, place);
@@ -218,32 +219,37 @@ Route route_of(const Connection &c) {
   return Route::direct;
 }
 
+// A message that BOX (or its first inlet's object) has no method for came along a cord:
+// the program hears of it, as a message sent by a command that fails is reported.
+[[gnu::noinline]] void unhandled(void *box, h_symbol *s) {
+  if (program.unhandled && is_box(box)) program.unhandled(static_cast<h_box *>(box), s);
+}
+
 // Delivers message S to X of class CLS by its name (from its slot when it is a common
-// message), or to a host object through its own handler.
-[[gnu::noinline]] void deliver_by_name(void *x, h_class *cls, h_symbol *s, int64_t ac, h_atom *av) {
-  if (cls->host_object) {
-    object_method_typed(x, s, ac, av, nullptr);
-  } else if (const Slot *slot = common_slot(cls, s)) {
-    call_slot(x, *slot, ac, av);
-  } else if (const MethodObject *m = find_method(cls, s)) {
-    call_message(x, m, s, ac, av);
-  }
+// message), or to a host object through its own handler; false when X has no method for
+// it.
+[[gnu::noinline]] bool deliver_by_name(void *x, h_class *cls, h_symbol *s, int64_t ac, h_atom *av) {
+  if (cls->host_object) return object_method_typed(x, s, ac, av, nullptr) == H_ERR_NONE;
+  if (const Slot *slot = common_slot(cls, s)) return call_slot(x, *slot, ac, av) == H_ERR_NONE;
+  if (const MethodObject *m = find_method(cls, s))
+    return call_message(x, m, s, ac, av) == H_ERR_NONE;
+  return false;
 }
 
 // Delivers S through slot M of CLS, when that is no direct call of the message's own type.
 [[gnu::noinline]] void deliver_slot(void *x, h_class *cls, const Slot &m, h_symbol *s, int64_t ac,
                                     h_atom *av) {
-  if (cls->host_object)
-    object_method_typed(x, s, ac, av, nullptr);
-  else
-    call_slot(x, m, ac, av);
+  const h_err err =
+      cls->host_object ? object_method_typed(x, s, ac, av, nullptr) : call_slot(x, m, ac, av);
+  if (err != H_ERR_NONE) unhandled(x, s);
 }
 
 // Delivers to a box whose first inlet is an object of its own (the box when that is gone).
 [[gnu::noinline]] void deliver_to_firstin(void *box, h_symbol *s, int64_t ac, h_atom *av) {
   void *in = static_cast<h_box *>(box)->b_firstin;
   if (!is_live_object(in)) in = box;
-  if (h_class *cls = object_class(in)) deliver_by_name(in, cls, s, ac, av);
+  h_class *cls = object_class(in);
+  if (cls && !deliver_by_name(in, cls, s, ac, av)) unhandled(box, s);
 }
 
 // The messages of the outlet calls, each delivered to X of class CLS the quickest way:
@@ -304,7 +310,9 @@ struct AnyMessage {
   h_symbol *s;
   int64_t ac;
   h_atom *av;
-  void operator()(void *x, h_class *cls) const { deliver_by_name(x, cls, s, ac, av); }
+  void operator()(void *x, h_class *cls) const {
+    if (!deliver_by_name(x, cls, s, ac, av)) unhandled(x, s);
+  }
   void by_name(void *x) const { deliver_to_firstin(x, s, ac, av); }
 };
 
@@ -475,6 +483,7 @@ bool outlet_connect(h_outlet *o, void *to, int inlet) {
   c.route = route_of(c);
   o->connections.push_back(c);
   in.push_back(Incoming{o, inlet, o->connections.size() - 1});
+  ++layout_edits;
   return true;
 }
 
@@ -527,6 +536,7 @@ void free_outlets(void *x) {
     // Every cord becomes a gap: a send may be walking them.
     for (Connection &c : o->connections) {
       if (!c.to) continue;
+      ++layout_edits;
       drop_incoming(c.to, c.at_receiver);
       c.to = nullptr;
       ++o->gaps;

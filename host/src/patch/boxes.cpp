@@ -250,8 +250,19 @@ void clear_mark(h_box *box) {
   if (h_boxstate *st = box_state(box)) st->marked = false;
 }
 
+void mark_state(h_box *box, h_boxstate *st) {
+  st->marked = true;
+  if (st->queued || !st->patcher) return;
+  std::vector<h_box *> &changed = st->patcher->changed;
+  // A list nobody takes (a script without a window) holds only boxes that still live.
+  if (changed.size() >= 64 && changed.size() >= 2 * st->patcher->names.size())
+    std::erase_if(changed, [p = st->patcher](h_box *b) { return !p->entry_of(b); });
+  st->queued = true;
+  changed.push_back(box);
+}
+
 void mark_for_paint(h_box *box) {
-  if (h_boxstate *st = box_state(box)) st->marked = true;
+  if (h_boxstate *st = box_state(box)) mark_state(box, st);
 }
 
 h_method box_method(const void *box, const char *name) {
@@ -310,7 +321,7 @@ void jbox_ready(h_box *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
   st->ready = true;
-  st->marked = true;  // drawn at the next paint of its view
+  host::detail::mark_state(x, st);  // drawn at the next paint of its view
 }
 
 void jbox_free(h_box *x) {
@@ -334,7 +345,7 @@ namespace {
   h_boxstate *st = box_state(x);
   if (!st) return;
   host::detail::live_box_slot(x) = x;
-  st->marked = true;
+  host::detail::mark_state(x, st);
   host::detail::notify_redraw(x);
 }
 
@@ -342,12 +353,18 @@ namespace {
 
 void jbox_redraw(h_box *x) {
   // The common case first, in a few instructions and without a stack frame: a box found
-  // in the cache of live boxes with their state, and nobody to tell.
+  // in the cache of live boxes with their state, listed among its patcher's changes
+  // already, and nobody to tell.
   if (host::detail::live_box_slot(x) != x || host::detail::hearing_redraw) [[unlikely]] {
     redraw_checked(x);
     return;
   }
-  x->b_state->marked = true;
+  h_boxstate *st = x->b_state;
+  if (!st->queued) [[unlikely]] {
+    host::detail::mark_state(x, st);
+    return;
+  }
+  st->marked = true;
 }
 
 h_textfield *jbox_get_textfield(void *x) {

@@ -56,7 +56,7 @@ std::string utf8(int32_t c) {
 // The edited text changed: the view shows it at its next paint. This is the host's own
 // repaint, not a request of the box, so the program's listener does not hear of it.
 void mark(h_box *box) {
-  if (h_boxstate *st = box_state(box)) st->marked = true;
+  mark_for_paint(box);
 }
 
 // Opens an edit of BOX in V with TEXT, ending any other edit the view or the text

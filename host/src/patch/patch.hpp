@@ -27,6 +27,7 @@ struct h_boxstate {
   int64_t flags = 0;                       // BOX_FLAG_* given to jbox_new
   bool ready = false;                      // jbox_ready has run
   bool marked = false;                     // asked for a redraw not yet painted
+  bool queued = false;                     // in its patcher's list of changed boxes
   bool dragdelta = false;                  // drag-delta mode of the current mouse gesture
   host::Patcher::Impl *patcher = nullptr;  // the patcher the box lives in (may be null)
   h_symbol *classname = nullptr;           // the name the box was created under
@@ -80,6 +81,11 @@ struct HOST_PRIVATE Patcher::Impl {
   std::map<int, std::unique_ptr<View>> views;
   int current = 1;
   h_patcher *handle = nullptr;
+  // The boxes marked for paint since a program last took the changes, each once (a box
+  // freed meanwhile may still be listed: take_changes skips it), and the count of cord
+  // and box removals it had seen then.
+  std::vector<h_box *> changed;
+  uint64_t removals_seen = 0;
 
   // The entry of BOX when it is a box of this patcher, or null.
   Entry *entry_of(const h_box *box);
@@ -124,6 +130,9 @@ View *view_of(h_view *v);
 void forget_in_views(h_box *box);
 // Marks BOX painted (its redraw request is served).
 void clear_mark(h_box *box);
+// Marks the box of state ST for the next paint and lists it among its patcher's changed
+// boxes (Patcher::take_changes).
+void mark_state(h_box *box, h_boxstate *st);
 // Marks BOX for the next paint on the host's own account (a new rectangle, a changed
 // attribute that affects drawing). Unlike jbox_redraw, the box did not ask for it, so
 // the program's listener is not told.

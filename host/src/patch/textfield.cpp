@@ -73,7 +73,7 @@ h_textfield *textfield_of(const void *box) {
 void textfield_settext(h_textfield *tf, const char *text) {
   if (!tf) return;
   tf->text = text ? text : "";
-  if (h_boxstate *st = box_state(tf->owner)) st->marked = true;
+  if (h_boxstate *st = box_state(tf->owner)) mark_state(tf->owner, st);
   // An edit of the field goes on with the new text; its cursor stays inside it. Until
   // something is typed or pasted again, ending the edit commits nothing.
   View *v = view_of(tf->editview);

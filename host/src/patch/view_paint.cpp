@@ -297,6 +297,21 @@ void View::cord_ends(const Patcher::Cord &c, h_point &from, h_point &to) {
   to = {b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width), b.y - detail::kPortOutside};
 }
 
+h_rect View::footprint(h_box *box, const h_rect &r) {
+  // The outline lies 1.5 pixels outside the box and is 2 wide; a pixel more for its
+  // antialiased edge.
+  constexpr double kPad = 4;
+  h_rect area{r.x - kPad, r.y - kPad, r.width + 2 * kPad, r.height + 2 * kPad};
+  const std::string *id = impl_->patcher.id_of(box);
+  const std::string comment = id ? impl_->patcher.comment(*id) : std::string();
+  if (!comment.empty()) {
+    const h_rect where = detail::comment_rect(r, detail::shown_comment(comment));
+    const double right = std::max(area.x + area.width, where.x + where.width + 1);
+    area.width = right - area.x;
+  }
+  return area;
+}
+
 cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
   h_rect area = patcher_extent();
   if (width > 0) area = h_rect{0, area.y, static_cast<double>(width), area.height};
@@ -328,26 +343,6 @@ void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how
 
   if (how.grid > 0) detail::paint_grid(cr, how.grid, scale, x0, y0, x1, y1);
 
-  // Cords from the bottom of an outlet's mark to the top of an inlet's; the selected
-  // ones in the outline's colour, over the others.
-  const auto selected = [&how](const Patcher::Cord &c) {
-    return std::any_of(how.selected_cords.begin(), how.selected_cords.end(), [&c](const auto &s) {
-      return s.from == c.from && s.outlet == c.outlet && s.to == c.to && s.inlet == c.inlet;
-    });
-  };
-  cairo_set_line_width(cr, 1.5);
-  for (int pass = 0; pass < 2; ++pass) {
-    detail::set_source(cr, pass == 0 ? detail::kCordColor : detail::kOutlineColor);
-    for (const Patcher::Cord &c : impl_->patcher.cords()) {
-      if (selected(c) != (pass == 1)) continue;
-      h_point from{0, 0}, to{0, 0};
-      cord_ends(c, from, to);
-      cairo_move_to(cr, from.x, from.y);
-      cairo_line_to(cr, to.x, to.y);
-    }
-    cairo_stroke(cr);
-  }
-
   // Boxes, each with its marks and its comment; what lies outside the clip is skipped.
   for (const auto &[id, box] : impl_->patcher.boxes()) {
     const h_rect r = rect(box);
@@ -364,6 +359,31 @@ void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how
                               false);
     }
   }
+  // Cords from the bottom of an outlet's mark to the top of an inlet's, over the boxes
+  // (a cord that passes behind its own box would seem to leave from another outlet);
+  // the selected ones in the outline's colour, over the others.
+  const auto selected = [&how](const Patcher::Cord &c) {
+    return std::any_of(how.selected_cords.begin(), how.selected_cords.end(), [&c](const auto &s) {
+      return s.from == c.from && s.outlet == c.outlet && s.to == c.to && s.inlet == c.inlet;
+    });
+  };
+  cairo_set_line_width(cr, 1.5);
+  const std::vector<Patcher::Cord> cords = impl_->patcher.cords();
+  for (int pass = 0; pass < 2; ++pass) {
+    detail::set_source(cr, pass == 0 ? detail::kCordColor : detail::kOutlineColor);
+    for (const Patcher::Cord &c : cords) {
+      if (selected(c) != (pass == 1)) continue;
+      h_point from{0, 0}, to{0, 0};
+      cord_ends(c, from, to);
+      if (std::max(from.x, to.x) + 2 < x0 || std::min(from.x, to.x) - 2 > x1 ||
+          std::max(from.y, to.y) + 2 < y0 || std::min(from.y, to.y) - 2 > y1)
+        continue;
+      cairo_move_to(cr, from.x, from.y);
+      cairo_line_to(cr, to.x, to.y);
+    }
+    cairo_stroke(cr);
+  }
+
   for (h_box *box : how.outlined) {
     if (detail::box_state(box)) detail::paint_outline(cr, rect(box));
   }
