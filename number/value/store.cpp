@@ -17,6 +17,36 @@ using number_store::payload_float;
 using number_store::payload_long;
 using number_store::redraw;
 
+}  // namespace
+
+// Lower limit first, then the upper one: a maximum below the minimum wins.
+int64_t number_store::clip_long_to_limits(const t_number *x, int64_t n) {
+  if (is_set(&x->minimum)) {
+    const int64_t lo = number_getlong(&x->minimum);
+    if (n < lo) n = lo;
+  }
+  if (is_set(&x->maximum)) {
+    const int64_t hi = number_getlong(&x->maximum);
+    if (n > hi) n = hi;
+  }
+  return n;
+}
+
+// Ordered comparisons: a NaN value passes both limits, a NaN limit clips nothing.
+double number_store::clip_float_to_limits(const t_number *x, double f) {
+  if (is_set(&x->minimum)) {
+    const double lo = atom_getfloat(&x->minimum);
+    if (lo > f) f = lo;
+  }
+  if (is_set(&x->maximum)) {
+    const double hi = atom_getfloat(&x->maximum);
+    if (f > hi) f = hi;
+  }
+  return f;
+}
+
+namespace {
+
 void unset(h_atom *a) {
   a->a_type = ATOM_NOTHING;
   a->a_w.w_long = 0;

@@ -26,29 +26,20 @@ inline bool is_set(const h_atom *a) {
   return a->a_type != ATOM_NOTHING;
 }
 
-// Lower limit first, then the upper one: a maximum below the minimum wins.
+// The value N or F clipped to the limits, of which one or both are set (store.cpp): the
+// common case, a box without limits, takes no call.
+int64_t clip_long_to_limits(const t_number *x, int64_t n);
+double clip_float_to_limits(const t_number *x, double f);
+
 inline int64_t clip_long(const t_number *x, int64_t n) {
-  if (is_set(&x->minimum)) [[unlikely]] {
-    const int64_t lo = number_getlong(&x->minimum);
-    if (n < lo) n = lo;
-  }
-  if (is_set(&x->maximum)) [[unlikely]] {
-    const int64_t hi = number_getlong(&x->maximum);
-    if (n > hi) n = hi;
-  }
+  if (is_set(&x->minimum) || is_set(&x->maximum)) [[unlikely]]
+    return clip_long_to_limits(x, n);
   return n;
 }
 
-// Ordered comparisons: a NaN value passes both limits, a NaN limit clips nothing.
 inline double clip_float(const t_number *x, double f) {
-  if (is_set(&x->minimum)) [[unlikely]] {
-    const double lo = atom_getfloat(&x->minimum);
-    if (lo > f) f = lo;
-  }
-  if (is_set(&x->maximum)) [[unlikely]] {
-    const double hi = atom_getfloat(&x->maximum);
-    if (f > hi) f = hi;
-  }
+  if (is_set(&x->minimum) || is_set(&x->maximum)) [[unlikely]]
+    return clip_float_to_limits(x, f);
   return f;
 }
 
