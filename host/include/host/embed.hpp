@@ -204,7 +204,8 @@ HOST_API std::vector<SheetGroup> attribute_sheet(h_class *c);
 /// What a host program hears of the boxes. Every callback is optional.
 struct Listener {
   /// A box's outlet INDEX sent SELECTOR ("int", "float", "bang" or any) with atoms,
-  /// before the message is delivered along the cords.
+  /// before the message is delivered along the cords. The numbers of an outlet with a
+  /// tap (tap_numbers) go to the tap instead.
   std::function<void(h_box *box, int index, h_symbol *selector, int64_t ac, const h_atom *av)>
       outlet;
   /// The box sent the value-modified notification.
@@ -219,6 +220,35 @@ struct Listener {
 };
 /// Makes LISTENER the one the host tells, in place of the one before.
 HOST_API void set_listener(Listener listener);
+
+/// A host program's own ear for the numbers of one outlet (tap_numbers).
+struct NumberTap {
+  void (*on_int)(void *context, int64_t n) = nullptr;   ///< hears each int, or null
+  void (*on_float)(void *context, double f) = nullptr;  ///< hears each float, or null
+  void *context = nullptr;                              ///< passed to both
+};
+/// Gives the numbers that outlet INDEX of BOX sends (outlet_int, outlet_float) to TAP's
+/// routine of their type, in place of the listener's outlet callback, and then along the
+/// outlet's cords as before: a program that forwards a box's numbers elsewhere hears each
+/// in one plain call. The listener still hears the outlet's other messages, and a number
+/// whose routine is null. Null TAP takes the tap away; the outlet's tap goes with it
+/// when the box is freed. False, and nothing changes, when BOX is no live box or has no
+/// outlet INDEX, or that outlet sends only bangs.
+HOST_API bool tap_numbers(h_box *box, int index, const NumberTap *tap);
+
+/// The routines through which a number reaches the objects of a class at once: its
+/// "int" method when that takes a long (ARG_LONG), its "float" method when that takes a
+/// double (ARG_FLOAT), else null.
+struct NumberMethods {
+  h_method_long on_int = nullptr;     ///< the "int" method taking a long, or null
+  h_method_float on_float = nullptr;  ///< the "float" method taking a double, or null
+};
+/// C's number routines, kept current as methods are added and valid while the host
+/// runs. on_int(X, N) on a live object X of C does what object_method_typed does with
+/// "int" and the long N (on_float the same with "float" and a double), without checking
+/// X: a program that holds its own boxes and sends them many numbers calls them
+/// directly. Null for a null C or a class of the host's own objects.
+HOST_API const NumberMethods *number_methods(h_class *c);
 
 // ---- Outside events ----------------------------------------------------------------
 

@@ -257,9 +257,13 @@ Route route_of(const Connection &c) {
 // BY_NAME delivers to a box's own first-inlet object.
 // A number: T its type, CODE the argument-type code of a method that takes it as it is,
 // WHICH its slot in a class and NAME its selector.
-template <class T, int64_t Code, Slot Slots::*Which, h_symbol *h_common_symbols::*Name>
+// TAP its routine in a NumberTap.
+template <class T, int64_t Code, Slot Slots::*Which, h_symbol *h_common_symbols::*Name,
+          void (*host::NumberTap::*Tap)(void *, T)>
 struct NumberMessage {
   T value;
+  // O's tap of this type, or null.
+  static void (*tap(const h_outlet *o))(void *, T) { return o->tap.*Tap; }
   h_atom atom() const {
     h_atom a;  // built here: the exported setters are calls through the PLT
     if constexpr (Code == ARG_LONG) {
@@ -286,8 +290,10 @@ struct NumberMessage {
   }
   h_symbol *name() const { return cs.*Name; }
 };
-using IntMessage = NumberMessage<int64_t, ARG_LONG, &Slots::on_int, &h_common_symbols::s_int>;
-using FloatMessage = NumberMessage<double, ARG_FLOAT, &Slots::on_float, &h_common_symbols::s_float>;
+using IntMessage = NumberMessage<int64_t, ARG_LONG, &Slots::on_int, &h_common_symbols::s_int,
+                                 &host::NumberTap::on_int>;
+using FloatMessage = NumberMessage<double, ARG_FLOAT, &Slots::on_float, &h_common_symbols::s_float,
+                                   &host::NumberTap::on_float>;
 
 struct BangMessage {
   void operator()(void *x, h_class *cls) const {
@@ -369,25 +375,41 @@ template <class Message>
   hear(o, message.name(), 1, &a);
 }
 
+// A number from O (live) to TAP, O's tap of its type, then along O's cords. Only the cords
+// there are before the tap's call get the number, and none once the tap has freed O's box.
+template <class Message, class Tap>
+[[gnu::noinline]] void *send_tapped(h_outlet *o, Tap tap, const Message message) {
+  const bool cords = !o->connections.empty();
+  tap(o->tap.context, message.value);
+  if (!cords || !is_live_outlet(o)) return nullptr;
+  return send(o, message);
+}
+
 // The outlet call of a number: a bang from a bang outlet.
 template <class Message>
 [[gnu::noinline]] void *send_number_checked(h_outlet *o, const Message message) {
   if (!is_live_outlet(o)) return nullptr;
   if (o->bang_only) return outlet_bang(o);
+  if (const auto tap = Message::tap(o)) return send_tapped(o, tap, message);
   if (heard(o)) hear_number(o, message);
   if (o->connections.empty()) return nullptr;
   return send(o, message);
 }
 
-// The same, with the common case first: a live outlet found in the cache, a number
-// outlet, no listener. It takes a few instructions and no stack frame, so that an outlet
-// without cords costs almost nothing.
+// The same, with the common cases first: a live outlet found in the cache, a number
+// outlet, no listener; or a tapped outlet without cords. Each takes a few instructions
+// and no stack frame, so that an outlet without cords costs almost nothing.
 template <class Message>
 void *send_number(h_outlet *o, const Message message) {
   if (live_slot(o) == o) [[likely]] {
-    if (!o->bang_only && !hearing_outlets) [[likely]] {
+    if (o->plain && !hearing_outlets) [[likely]] {
       if (o->connections.empty()) return nullptr;
       return send(o, message);
+    }
+    const auto tap = Message::tap(o);
+    if (tap && o->connections.empty()) [[likely]] {
+      tap(o->tap.context, message.value);
+      return nullptr;
     }
   }
   return send_number_checked(o, message);
@@ -399,6 +421,7 @@ h_outlet *make_outlet(void *x, const char *type, bool bang_only) {
   auto *o = new h_outlet;
   o->owner = owner;
   o->bang_only = bang_only;
+  o->plain = !bang_only;
   o->box_owner = is_box(owner);
   o->type = type ? gensym(type) : nullptr;
   o->next = owner->o_outlet;
@@ -545,6 +568,15 @@ Event::~Event() {
 
 std::string Event::stopped() const {
   return bounds.stopped ? bounds.stopped : "";
+}
+
+bool tap_numbers(h_box *box, int index, const NumberTap *tap) {
+  if (!is_box(box)) return false;
+  h_outlet *o = outlet_at(box, index);
+  if (!o || o->bang_only) return false;
+  o->tap = tap ? *tap : NumberTap{};
+  o->plain = !o->tap.on_int && !o->tap.on_float;
+  return true;
 }
 
 }  // namespace host

@@ -333,6 +333,7 @@ void jbox_free(h_box *x) {
   else
     forget_in_views(x);
   free_outlets(x);
+  if (live_box_slot(x) == x) live_box_slot(x) = kEmptySlot;
   x->b_state = nullptr;
   if (st->textfield) st->textfield->owner = nullptr;
   destroy_state(st);
@@ -343,6 +344,7 @@ namespace {
 [[gnu::noinline]] void redraw_checked(h_box *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
+  host::detail::live_box_slot(x) = x;
   host::detail::mark_state(x, st);
   host::detail::notify_redraw(x);
 }
@@ -350,22 +352,19 @@ namespace {
 }  // namespace
 
 void jbox_redraw(h_box *x) {
-  // The common case first, without a stack frame: a live box found in the cache, and
-  // nobody to tell.
-  if (host::detail::is_cached_live(x)) [[likely]] {
-    if (!host::detail::hearing_redraw) [[likely]] {
-      const h_class *c = x->b_ob.o_class;
-      if (c && c->is_box && x->b_state) [[likely]] {
-        h_boxstate *st = x->b_state;
-        if (st->queued) [[likely]]
-          st->marked = true;
-        else
-          host::detail::mark_state(x, st);
-      }
-      return;
-    }
+  // The common case first, in a few instructions and without a stack frame: a box found
+  // in the cache of live boxes with their state, listed among its patcher's changes
+  // already, and nobody to tell.
+  if (host::detail::live_box_slot(x) != x || host::detail::hearing_redraw) [[unlikely]] {
+    redraw_checked(x);
+    return;
   }
-  redraw_checked(x);
+  h_boxstate *st = x->b_state;
+  if (!st->queued) [[unlikely]] {
+    host::detail::mark_state(x, st);
+    return;
+  }
+  st->marked = true;
 }
 
 h_textfield *jbox_get_textfield(void *x) {
