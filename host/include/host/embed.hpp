@@ -508,6 +508,12 @@ class HOST_API View {
   h_box *editing();           ///< the box being edited, or null
   std::string editor_text();  ///< the text being edited
   size_t editor_cursor();     ///< the cursor position in bytes
+  /// The selection's other end in bytes: the cursor when nothing is selected.
+  size_t editor_anchor();
+  /// A click at PT (patcher pixels from BOX's top-left corner) on the box this view is
+  /// editing: one click puts the cursor there, a double click (CLICKS 2 or more) selects
+  /// the word under it. False when the view is not editing BOX.
+  bool editor_click(h_box *box, h_point pt, int clicks);
   /// Ends the edit, if any, and commits it, unless the box itself set the edited text
   /// last (its cancel key puts the value's text back): then nothing is committed.
   void end_edit();

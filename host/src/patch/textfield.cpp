@@ -79,9 +79,11 @@ void textfield_settext(h_textfield *tf, const char *text) {
   View *v = view_of(tf->editview);
   if (v && v->impl()->edit == tf->owner) {
     v->impl()->box_set_text = true;
-    size_t &cursor = v->impl()->cursor;
-    cursor = std::min(cursor, tf->text.size());
-    while (cursor > 0 && (static_cast<unsigned char>(tf->text[cursor]) & 0xC0) == 0x80) --cursor;
+    for (size_t *at : {&v->impl()->cursor, &v->impl()->anchor}) {
+      size_t &cursor = *at;
+      cursor = std::min(cursor, tf->text.size());
+      while (cursor > 0 && (static_cast<unsigned char>(tf->text[cursor]) & 0xC0) == 0x80) --cursor;
+    }
   }
 }
 

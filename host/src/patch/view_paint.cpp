@@ -102,7 +102,7 @@ void paint_at(View &view, h_box *box, cairo_t *cr, double scale) {
     const h_rect text_rect = inner_rect(r, *tf);
     const char *family = jbox_get_fontname(box)->s_name;
     if (editing_here) {
-      render::draw_editor_text(g.get(), tf->text, v.cursor, family, st->fontsize,
+      render::draw_editor_text(g.get(), tf->text, v.cursor, v.anchor, family, st->fontsize,
                                jbox_get_font_weight(box), jbox_get_font_slant(box), text_rect,
                                color);
       shown = "editing";
@@ -457,6 +457,23 @@ void View::paint_into(cairo_t *cr, double scale) {
     h_boxstate *st = detail::box_state(box);
     if (st && st->marked) detail::paint_placed(*this, box, cr, scale);
   }
+}
+
+// Where a click lands in the edited text is where the paint drew it.
+bool View::editor_click(h_box *box, h_point pt, int clicks) {
+  h_boxstate *st = detail::box_state(box);
+  h_textfield *tf = detail::textfield_of(box);
+  if (!st || !tf || impl_->edit != box) return false;
+  impl_->touch(box);
+  const h_rect text_rect = detail::inner_rect(rect(box), *tf);
+  const size_t at = render::editor_index_at(tf->text, impl_->cursor, jbox_get_fontname(box)->s_name,
+                                            st->fontsize, jbox_get_font_weight(box),
+                                            jbox_get_font_slant(box), text_rect, pt.x, clicks >= 2);
+  if (clicks >= 2)
+    detail::editor_select_word(*this, at);
+  else
+    detail::editor_place_cursor(*this, at);
+  return true;
 }
 
 std::string View::last_painted_text(h_box *box) {
