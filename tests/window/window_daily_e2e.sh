@@ -4,7 +4,8 @@
 # tried), and a killed window's recovery copy is offered back; a drag counts absolute and
 # relative pointer motion alike; Escape closes menus and a click outside one only closes
 # it; a second Save As takes the name typed; a message a box does not understand is
-# reported; a selected box feeds the box placed under it; and on a grid of 500 boxes,
+# reported; a selected box feeds the box placed under it; a double click in a message box
+# selects the word under the pointer; and on a grid of 500 boxes,
 # hovering, dragging a value and moving a box cost little (CPU ticks of the process over
 # the gesture), and what frames drew in part is what a whole frame draws.
 # Usage: window_daily_e2e.sh BOXHOST FIXTURE_DIR EXAMPLES_DIR. Exits 77 (skipped)
@@ -196,6 +197,27 @@ xdotool type --delay 10 "$tmp/fourth.json"; xdotool key Return
 wait_for "^saved $tmp/fourth.json\$" err
 title | grep -q '^fourth.json - boxhost$' || fail "the title after Save As: $(title)"
 quit_window
+
+# ---- A double click in a message box opens its text with the word under the pointer
+# selected, and one while it is edited selects the word there: what is typed replaces it.
+"$boxhost" -e "new m message @text set 55 bang @patching_rect 40 40 120 24" \
+  -e "save $tmp/message.json" > /dev/null || fail "no patcher with a message box"
+start_window "$tmp/message.json"
+xdotool key ctrl+e; sleep 0.3
+shot message
+convert "$tmp/message.png" -crop 400x80+0+30 +repage "$tmp/message-canvas.png"  # no menus
+read -r mx my mw mh < <(find_colour "$tmp/message-canvas.png" 51 51 51)
+[ -n "${mh:-}" ] || fail "the message box is not in the window"
+my=$((my + 30))
+at $((mx + 9)) $((my + mh / 2)); xdotool click --repeat 2 --delay 80 1; sleep 0.3
+xdotool type --delay 20 "max"
+at $((mx + mw - 10)) $((my + mh / 2)); xdotool click --repeat 2 --delay 80 1; sleep 0.3
+xdotool type --delay 20 "7"; xdotool key Return; sleep 0.3
+console "get m text"
+wait_for '^m text max 55 7$' out
+xdotool key ctrl+q; runs "Ctrl+Q with the edit unsaved did not ask"
+xdotool key d
+ends
 
 # ---- Idle costs nothing: a box that changes outside the view (zoomed in six times) is
 # not painted again and again.

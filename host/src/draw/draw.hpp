@@ -48,7 +48,7 @@ void draw_field_text(h_graphics *g, const std::string &text, const char *family,
 
 // Draws an editor's TEXT like draw_field_text (never ellipsized) with a 1-pixel cursor
 // before byte CURSOR (clamped to the text, moved back to a character start), or, when
-// ANCHOR is another place, the text between them selected (on a light band, no cursor).
+// ANCHOR is another place, the text between them selected (on a blue band, no cursor).
 // When the text is wider than RECT it scrolls so that the cursor stays inside RECT.
 void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, size_t anchor,
                       const char *family, double size, int64_t weight, int64_t slant,

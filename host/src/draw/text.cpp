@@ -589,13 +589,18 @@ void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, siz
   cairo_rectangle(cr, l.rect.x, l.rect.y, l.rect.width, l.rect.height);
   cairo_clip(cr);
   if (from < to) {
-    // The selection: a band behind its characters, in a light tint of the outline's blue.
+    // The selection: a band behind its characters, blue, light under dark text and deep
+    // under light text (a message box's white on black), so that the text stays legible.
     PangoRectangle a, b;
     pango_layout_index_to_pos(l.layout, static_cast<int>(from), &a);
     pango_layout_index_to_pos(l.layout, static_cast<int>(to), &b);
     const double x0 = std::round((e.ox + from_pango(std::min(a.x, b.x))) * scale) / scale;
     const double x1 = std::round((e.ox + from_pango(std::max(a.x, b.x))) * scale) / scale;
-    cairo_set_source_rgba(cr, 0.55, 0.72, 0.97, 1);
+    const double light = 0.3 * color.red + 0.59 * color.green + 0.11 * color.blue;
+    if (light > 0.5)
+      cairo_set_source_rgba(cr, 0.16, 0.40, 0.80, 1);
+    else
+      cairo_set_source_rgba(cr, 0.62, 0.77, 0.98, 1);
     cairo_rectangle(cr, x0, top, x1 - x0, bottom - top);
     cairo_fill(cr);
   }
