@@ -490,10 +490,27 @@ void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
   collect_changes();
   const h_rect extent = this->extent();
   const double x0 = std::min(extent.x, origin_.x), y0 = std::min(extent.y, origin_.y);
-  const double x1 = std::max(extent.x + extent.width, origin_.x + size.x / k);
-  const double y1 = std::max(extent.y + extent.height, origin_.y + size.y / k);
+  // A scroll bar shows only where the region is larger than the view. The view is what
+  // the bars leave of the canvas: one bar can make the other needed, never the view's
+  // own size alone (a region as wide as the whole canvas is wider than the part a
+  // vertical bar leaves).
+  const double bar = ImGui::GetStyle().ScrollbarSize;
+  bool across = false, down = false;  // the horizontal and the vertical bar
+  double view_w = size.x / k, view_h = size.y / k;
+  for (int pass = 0; pass < 2; ++pass) {
+    view_w = (size.x - (down ? bar : 0)) / k;
+    view_h = (size.y - (across ? bar : 0)) / k;
+    across = std::max(extent.x + extent.width, origin_.x + view_w) - x0 > view_w + 0.5 / k;
+    down = std::max(extent.y + extent.height, origin_.y + view_h) - y0 > view_h + 0.5 / k;
+  }
+  view_w = (size.x - (down ? bar : 0)) / k;
+  view_h = (size.y - (across ? bar : 0)) / k;
+  const double x1 = std::max(extent.x + extent.width, origin_.x + view_w);
+  const double y1 = std::max(extent.y + extent.height, origin_.y + view_h);
+  // Without a bar, the content is a little less than the view, so that ImGui shows none.
   ImGui::SetNextWindowContentSize(
-      ImVec2(static_cast<float>((x1 - x0) * k), static_cast<float>((y1 - y0) * k)));
+      ImVec2(static_cast<float>(across ? (x1 - x0) * k : view_w * k - 0.5),
+             static_cast<float>(down ? (y1 - y0) * k : view_h * k - 0.5)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   // Under the picture nothing needs painting; beside it (a canvas not yet painted) the
   // patcher's background shows.

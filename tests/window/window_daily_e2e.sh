@@ -5,7 +5,8 @@
 # relative pointer motion alike; Escape closes menus and a click outside one only closes
 # it; a second Save As takes the name typed; a message a box does not understand is
 # reported; a selected box feeds the box placed under it; a double click in a message box
-# selects the word under the pointer; and on a grid of 500 boxes,
+# selects the word under the pointer; scroll bars show only where the patcher is larger than
+# the view; and on a grid of 500 boxes,
 # hovering, dragging a value and moving a box cost little (CPU ticks of the process over
 # the gesture), and what frames drew in part is what a whole frame draws.
 # Usage: window_daily_e2e.sh BOXHOST FIXTURE_DIR EXAMPLES_DIR. Exits 77 (skipped)
@@ -218,6 +219,25 @@ wait_for '^m text max 55 7$' out
 xdotool key ctrl+q; runs "Ctrl+Q with the edit unsaved did not ask"
 xdotool key d
 ends
+
+# ---- A scroll bar shows only where the patcher is larger than the view: a patcher
+# taller than the window, and narrow, gets a vertical bar alone.
+python3 - "$tmp/tall.json" <<'TALL'
+import json, sys
+boxes = [{"id": "t%d" % i, "class": "number",
+          "attributes": {"patching_rect": [20, 20 + 40 * i, 50, 24]}} for i in range(30)]
+json.dump({"boxes": boxes, "lines": []}, open(sys.argv[1], "w"))
+TALL
+start_window "$tmp/tall.json"
+shot tall
+# The bars' grips, of one colour exactly.
+read -r gw gh < <(convert "$tmp/tall.png" -alpha off -fill black +opaque "rgb(179,181,186)" \
+  -fill white -opaque "rgb(179,181,186)" -format '%@' info: 2> /dev/null |
+  sed -E 's/^([0-9]+)x([0-9]+).*/\1 \2/')
+[ -n "${gh:-}" ] || fail "the tall patcher shows no scroll bar"
+[ "$gw" -le 20 ] && [ "$gh" -ge 100 ] ||
+  fail "the tall, narrow patcher shows a bar across: grips in ${gw}x${gh} pixels"
+quit_window
 
 # ---- Idle costs nothing: a box that changes outside the view (zoomed in six times) is
 # not painted again and again.
