@@ -3,7 +3,9 @@
 # of view; unsaved changes show in the title, quitting with them asks (each answer
 # tried), and a killed window's recovery copy is offered back; a drag counts absolute and
 # relative pointer motion alike; Escape closes menus and a click outside one only closes
-# it; a second Save As takes the name typed; a message a box does not understand is
+# it; a second Save As takes the name typed, one in a small window shows its question's
+# buttons and Keep It gives the name field the keyboard back; an open from the console asks
+# first with unsaved changes; a message a box does not understand is
 # reported; a selected box feeds the box placed under it; a double click in a message box
 # selects the word under the pointer; scroll bars show only where the patcher is larger than
 # the view; and on a grid of 500 boxes,
@@ -197,6 +199,60 @@ xdotool key ctrl+shift+s; sleep 0.4
 xdotool type --delay 10 "$tmp/fourth.json"; xdotool key Return
 wait_for "^saved $tmp/fourth.json\$" err
 title | grep -q '^fourth.json - boxhost$' || fail "the title after Save As: $(title)"
+quit_window
+
+# ---- In a small window, Save As over a file that exists asks with its buttons in sight;
+# after Keep It, the name field has the keyboard again and takes another name.
+start_window "$tmp/window.json"
+xdotool windowsize "$wid" 400 300; sleep 0.5
+xdotool key ctrl+shift+s; sleep 0.4
+xdotool key Return; sleep 0.4  # window.json, proposed, exists
+shot replace
+# The buttons (one colour) of the dialog's lowest row of buttons: Replace and Keep It.
+read -r kx ky < <(convert "$tmp/replace.png" -alpha off -fill black +opaque "rgb(230,230,232)" \
+  -fill white -opaque "rgb(230,230,232)" -compress none pbm:- | python3 -c '
+import sys
+words = sys.stdin.read().split()
+w, h = int(words[1]), int(words[2])
+bits = words[3:]
+rows = [[bits[y * w + x] == "0" for x in range(w)] for y in range(h)]  # 0: the colour
+ys = [y for y in range(h) if sum(rows[y]) >= 8]
+if not ys:
+    sys.exit(0)
+band = [ys[-1]]  # the lowest run of rows with button pixels
+while band[0] - 1 in ys:
+    band.insert(0, band[0] - 1)
+middle = rows[band[1]] if len(band) > 1 else rows[band[0]]  # above the labels
+runs, x = [], 0
+while x < w:
+    if middle[x]:
+        start = x
+        while x < w and middle[x]:
+            x += 1
+        if x - start >= 20:
+            runs.append((start, x))
+    x += 1
+# Both buttons, whole and in the window: Keep It is the one at the right.
+if len(runs) >= 2 and len(band) >= 12 and band[-1] < h - 3:
+    print((runs[-1][0] + runs[-1][1]) // 2, band[len(band) // 2])
+')
+[ -n "${ky:-}" ] || fail "the small window does not show the Replace and Keep It buttons whole"
+at "$kx" "$ky"; xdotool click 1; sleep 0.3
+xdotool type --delay 10 "$tmp/kept.json"; xdotool key Return
+wait_for "^saved $tmp/kept.json\$" err
+quit_window
+
+# ---- A console's open asks first while there are unsaved changes: Cancel keeps the
+# patcher and its changes, Discard opens the other file.
+cp "$fixtures/window.json" "$tmp/other.json"
+start_window "$tmp/window.json"
+xdotool key ctrl+e; at 300 200; xdotool key ctrl+3; sleep 0.3
+console "open $tmp/other.json"; runs "open with unsaved changes"
+xdotool key Escape; sleep 0.3
+title | grep -q '^window.json\* \[edit\] - boxhost$' || fail "Cancel did not keep the patcher: $(title)"
+console "open $tmp/other.json"
+xdotool key d; sleep 0.3
+title | grep -q '^other.json - boxhost$' || fail "Discard did not open the other file: $(title)"
 quit_window
 
 # ---- A double click in a message box opens its text with the word under the pointer
