@@ -249,7 +249,8 @@ start_window "$tmp/window.json"
 xdotool key ctrl+e; at 300 200; xdotool key ctrl+3; sleep 0.3
 console "open $tmp/other.json"; runs "open with unsaved changes"
 xdotool key Escape; sleep 0.3
-title | grep -q '^window.json\* \[edit\] - boxhost$' || fail "Cancel did not keep the patcher: $(title)"
+title | grep -q '^window.json\* \[edit\] - boxhost$' ||
+  fail "Cancel did not keep the patcher: $(title)"
 console "open $tmp/other.json"
 xdotool key d; sleep 0.3
 title | grep -q '^other.json - boxhost$' || fail "Discard did not open the other file: $(title)"
@@ -344,11 +345,13 @@ wait_for '^d\.0: int 100$' out
 # What frames drew only in part (the console's log a few times a second, the box at each
 # step) is what a whole frame draws: the window is resized and back, and looks the same.
 at 5 5; shot drawn-in-part
-read -r ww wh < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+read -r ww wh < <(xdotool getwindowgeometry "$wid" |
+  awk '/Geometry/ { sub("x", " ", $2); print $2 }')
 xdotool windowsize "$wid" $((ww - 1)) "$wh"; sleep 0.4
 xdotool windowsize "$wid" "$ww" "$wh"; sleep 0.4
 shot drawn-whole
-differ=$(compare -metric AE "$tmp/drawn-in-part.png" "$tmp/drawn-whole.png" null: 2>&1 | cut -d' ' -f1)
+differ=$(compare -metric AE "$tmp/drawn-in-part.png" "$tmp/drawn-whole.png" null: 2>&1 |
+  cut -d' ' -f1)
 [ "$differ" -le 10 ] || fail "after a drag, $differ pixels differ from what a whole frame draws"
 xdotool key ctrl+e; sleep 0.3
 at 100 60; xdotool mousedown 1  # box n1, in edit mode: it moves
