@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "canvas/imgui_internals.hpp"
 #include "patcher/document.hpp"
@@ -231,7 +232,7 @@ void Canvas::follow_patcher() {
   if (shown_ == &patcher()) return;
   if (shown_ && tool_) tool_->cancel(*this);
   shown_ = &patcher();
-  known_.clear();
+  map_.clear();
   outlined_.clear();
   selected_cords_.clear();
   extent_stale_ = true;
@@ -405,10 +406,8 @@ void Canvas::collect_changes() {
   // Where each changed box was, first, so that a cord between two boxes that both moved
   // is painted away from where both were.
   std::unordered_map<const h_box *, h_rect> was;
-  for (h_box *box : changes.boxes) {
-    auto it = known_.find(box);
-    if (it != known_.end()) was.emplace(box, it->second);
-  }
+  for (h_box *box : changes.boxes)
+    if (const h_rect *r = map_.rect_of(box)) was.emplace(box, *r);
   const auto old_rect = [&](h_box *box) {
     auto it = was.find(box);
     return it != was.end() ? it->second : v.rect(box);
@@ -419,7 +418,6 @@ void Canvas::collect_changes() {
     const h_rect now = v.rect(box);
     const h_rect area = v.footprint(box, now);
     damage(area);
-    known_[box] = now;
     if (!same(unite(inside, area), inside)) extent_stale_ = true;
     auto it = was.find(box);
     if (it == was.end() || same(it->second, now)) continue;
@@ -431,6 +429,12 @@ void Canvas::collect_changes() {
       damage(cord_area(v.rect(c.from), v.rect(c.to)));
     }
   }
+  // The map of where things lie follows: built again when boxes or cords came or went
+  // (or for another view), else told of each box that changed.
+  bool rebuild = changes.layout || !map_.built_for(p, v);
+  for (size_t i = 0; i < changes.boxes.size() && !rebuild; ++i)
+    rebuild = !map_.update(v, changes.boxes[i]);
+  if (rebuild) map_.build(p, v);
 
   host::View::PatcherPaint how;
   if (h_box *focused = v.focused()) how.outlined.push_back(focused);
@@ -486,10 +490,27 @@ void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
   collect_changes();
   const h_rect extent = this->extent();
   const double x0 = std::min(extent.x, origin_.x), y0 = std::min(extent.y, origin_.y);
-  const double x1 = std::max(extent.x + extent.width, origin_.x + size.x / k);
-  const double y1 = std::max(extent.y + extent.height, origin_.y + size.y / k);
+  // A scroll bar shows only where the region is larger than the view. The view is what
+  // the bars leave of the canvas: one bar can make the other needed, never the view's
+  // own size alone (a region as wide as the whole canvas is wider than the part a
+  // vertical bar leaves).
+  const double bar = ImGui::GetStyle().ScrollbarSize;
+  bool across = false, down = false;  // the horizontal and the vertical bar
+  double view_w = size.x / k, view_h = size.y / k;
+  for (int pass = 0; pass < 2; ++pass) {
+    view_w = (size.x - (down ? bar : 0)) / k;
+    view_h = (size.y - (across ? bar : 0)) / k;
+    across = std::max(extent.x + extent.width, origin_.x + view_w) - x0 > view_w + 0.5 / k;
+    down = std::max(extent.y + extent.height, origin_.y + view_h) - y0 > view_h + 0.5 / k;
+  }
+  view_w = (size.x - (down ? bar : 0)) / k;
+  view_h = (size.y - (across ? bar : 0)) / k;
+  const double x1 = std::max(extent.x + extent.width, origin_.x + view_w);
+  const double y1 = std::max(extent.y + extent.height, origin_.y + view_h);
+  // Without a bar, the content is a little less than the view, so that ImGui shows none.
   ImGui::SetNextWindowContentSize(
-      ImVec2(static_cast<float>((x1 - x0) * k), static_cast<float>((y1 - y0) * k)));
+      ImVec2(static_cast<float>(across ? (x1 - x0) * k : view_w * k - 0.5),
+             static_cast<float>(down ? (y1 - y0) * k : view_h * k - 0.5)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   // Under the picture nothing needs painting; beside it (a canvas not yet painted) the
   // patcher's background shows.
@@ -521,7 +542,16 @@ void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
   if (device_w != texture_w_ || device_h != texture_h_ || origin_.x != painted_origin_.x ||
       origin_.y != painted_origin_.y || zoom_ != painted_zoom_)
     dirty_ = true;
-  if (dirty_ || !damage_.empty()) paint(renderer, device_w, device_h);
+  const int left = static_cast<int>(std::lround(inner_min_.x * display_));
+  const int top = static_cast<int>(std::lround(inner_min_.y * display_));
+  if (dirty_ || !damage_.empty()) {
+    for (const SDL_Rect &r : paint(renderer, device_w, device_h))
+      painted_.push_back(SDL_Rect{left + r.x, top + r.y, r.w, r.h});
+  }
+  // A picture that moved in the window is all new there.
+  if (inner_min_.x != drawn_at_.x || inner_min_.y != drawn_at_.y)
+    painted_.push_back(SDL_Rect{left, top, texture_w_, texture_h_});
+  drawn_at_ = inner_min_;
   if (texture_) {
     // Copied as a whole by the renderer, in the draw order: as two textured triangles
     // through ImGui's geometry, the software renderer would blend every pixel on its own.
@@ -585,6 +615,12 @@ std::vector<SDL_Rect> Canvas::paint(SDL_Renderer *renderer, int device_w, int de
   return painted;
 }
 
+std::vector<SDL_Rect> Canvas::take_painted() {
+  std::vector<SDL_Rect> out;
+  out.swap(painted_);
+  return out;
+}
+
 bool Canvas::present_changes(SDL_Renderer *renderer) {
   if (!needs_paint()) return true;
   if (dirty_ || !texture_ || !surface_ || renderer != renderer_) return false;
@@ -624,7 +660,16 @@ std::vector<SDL_Rect> Canvas::paint_areas(const std::vector<h_rect> &areas) {
   cairo_surface_flush(surface_);
   unsigned char *pixels = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
+  std::vector<h_box *> boxes;
+  std::vector<host::Patcher::Cord> cords;
   for (const h_rect &a : areas) {
+    // What lies there, from the map: the area is rounded out to whole device pixels
+    // below, so a little more of the patcher is looked at.
+    const double pad = 2 / std::min(d, 1.0);
+    const bool found = map_.find(
+        h_rect{a.x - pad, a.y - pad, a.width + 2 * pad, a.height + 2 * pad}, boxes, cords);
+    how.boxes = found ? &boxes : nullptr;
+    how.cords = found ? &cords : nullptr;
     const int x0 = std::max(0, static_cast<int>(std::floor((a.x - origin_.x) * d)));
     const int y0 = std::max(0, static_cast<int>(std::floor((a.y - origin_.y) * d)));
     const int x1 =

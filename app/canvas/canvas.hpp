@@ -16,10 +16,10 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "host/embed.hpp"
+#include "patcher/area_map.hpp"
 
 namespace boxhost {
 
@@ -108,6 +108,9 @@ class Canvas {
   // False when that cannot be done (the view moved or was resized, nothing was drawn
   // yet): the window draws a frame instead.
   bool present_changes(SDL_Renderer *renderer);
+  // The parts of the window (device pixels) that the draws since the last call painted
+  // again or moved: a frame that keeps the rest of the last one draws these again.
+  std::vector<SDL_Rect> take_painted();
   // Everything is painted again at the next draw.
   void invalidate() { dirty_ = true; }
   // The area AREA (patcher pixels) is painted again at the next draw.
@@ -190,11 +193,14 @@ class Canvas {
   cairo_surface_t *surface_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   h_point painted_origin_ = {0, 0};
+  std::vector<SDL_Rect> painted_;  // window device pixels painted since take_painted
+  ImVec2 drawn_at_ = {-1, -1};     // inner_min_ at the last draw
   double painted_zoom_ = 0;
   bool dirty_ = true;           // everything is painted again
   std::vector<h_rect> damage_;  // patcher areas painted again
-  // Each box's rectangle as last painted: a box that moves is painted away from there.
-  std::unordered_map<const h_box *, h_rect> known_;
+  // Where the boxes and cords lie, each box's rectangle as last placed: a box that moves
+  // is painted away from there, and an area painted looks only at what lies in it.
+  AreaMap map_;
   h_rect extent_ = {0, 0, 0, 0};
   bool extent_stale_ = true;
   // What was drawn besides the patcher at the last paint: a change is painted again.

@@ -347,7 +347,16 @@ void EditTool::press(Canvas &c, const PointerEvent &e) {
   h_box *box = c.box_at(e.at);
   // A click anywhere but the box being typed into ends the typing.
   if (s.typed(c) && box != s.typed(c)) s.finish_typing(c);
-  if (box && box == s.typed(c)) return;
+  // In the box being typed into, a click puts the cursor under the pointer and a double
+  // click selects the word there.
+  const auto in_box = [&c, &e](h_box *b) {
+    const h_rect r = c.view().rect(b);
+    return h_point{e.at.x - r.x, e.at.y - r.y};
+  };
+  if (box && box == s.typed(c)) {
+    c.view().editor_click(box, in_box(box), e.clicks);
+    return;
+  }
   s.start = s.now = e.at;
   // Ctrl+click works a box as in run mode, as in Pure Data.
   if (e.mods & (KMOD_CTRL | KMOD_GUI)) {
@@ -372,6 +381,7 @@ void EditTool::press(Canvas &c, const PointerEvent &e) {
       s.start_width = c.view().rect(box).width;
     } else if (e.clicks >= 2 && is_text_box(box)) {
       s.start_typing(c, box, host::textfield_text(host::box_textfield(box)), false);
+      c.view().editor_click(box, in_box(box), e.clicks);
     } else if (shift && s.sel.has(id)) {
       std::erase(s.sel.boxes, id);
     } else {

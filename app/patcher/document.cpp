@@ -250,4 +250,16 @@ bool Document::undo(bool forward, std::vector<std::string> &ids, std::string &er
   return ok;
 }
 
+std::string class_names(const std::vector<h_box *> &boxes) {
+  std::vector<std::string> names;
+  for (h_box *box : boxes) {
+    h_symbol *name = host::box_classname(box);
+    const std::string text = name ? name->s_name : "box";
+    if (std::find(names.begin(), names.end(), text) == names.end()) names.push_back(text);
+  }
+  std::string out;
+  for (const std::string &n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
 }  // namespace boxhost

@@ -95,4 +95,8 @@ class Document {
   std::string path_;
 };
 
+// The names BOXES were made under (number, floatbox, message), each once, in the order
+// of BOXES: "number, floatbox". What a heading over a selection calls it.
+std::string class_names(const std::vector<h_box *> &boxes);
+
 }  // namespace boxhost

@@ -93,7 +93,15 @@ bool FileDialog::draw(std::string &chosen) {
   ImGui::TextDisabled("%s", folder_.string().c_str());
 
   // Its folders and patcher files.
-  const float list_h = std::clamp(viewport->Size.y - 2 * margin - em * 11, em * 2, em * 16);
+  // The question whether to replace a file takes a row (or more, wrapped) of its own.
+  const std::string question = target().filename().string() + " exists. Replace it?";
+  const float asking = confirm_ ? ImGui::CalcTextSize(question.c_str(), nullptr, false,
+                                                      ImGui::GetContentRegionAvail().x)
+                                          .y +
+                                      ImGui::GetStyle().ItemSpacing.y
+                                : 0;
+  const float list_h =
+      std::clamp(viewport->Size.y - 2 * margin - em * 11 - asking, em * 2, em * 16);
   ImGui::BeginChild("entries", ImVec2(0, list_h), true);
   if (!problem_.empty()) ImGui::TextDisabled("%s", problem_.c_str());
   if (entries_.empty() && problem_.empty()) ImGui::TextDisabled("No patcher files here.");
@@ -121,7 +129,11 @@ bool FileDialog::draw(std::string &chosen) {
   ImGui::SameLine();
   // The name field has the keyboard when the dialog opens, and again after Keep It;
   // the name proposed is selected, so that what is typed replaces it.
-  if (ImGui::IsWindowAppearing() || refocus_) ImGui::SetKeyboardFocusHere();
+  if (focus_frames_ > 0) --focus_frames_;
+  if (ImGui::IsWindowAppearing() || refocus_) {
+    ImGui::SetKeyboardFocusHere();
+    focus_frames_ = 2;
+  }
   refocus_ = false;
   ImGui::SetNextItemWidth(-FLT_MIN);
   go = ImGui::InputTextWithHint(
@@ -131,7 +143,7 @@ bool FileDialog::draw(std::string &chosen) {
   ImGui::Spacing();
 
   if (confirm_) {
-    ImGui::TextWrapped("%s exists. Replace it?", target().filename().string().c_str());
+    ImGui::TextWrapped("%s", question.c_str());
     if (ImGui::Button("Replace")) {
       chosen = target().string();
       done = true;

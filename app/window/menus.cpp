@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -84,6 +85,7 @@ void Window::menu_bar() {
 void Window::save_as_dialog() {
   std::string path;
   if (save_as_.draw(path)) save_to(path);
+  if (save_as_.settling()) frames_ = std::max(frames_, 2);
 }
 
 // The right button's menu: a box's Properties (the inspector on it) and the edits that

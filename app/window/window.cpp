@@ -296,10 +296,10 @@ void Window::frame() {
   update_title();
 
   ImGui::Render();
-  SDL_SetRenderDrawColor(renderer_, 246, 246, 245, 255);
-  SDL_RenderClear(renderer_);
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-  SDL_RenderPresent(renderer_);
+  // Only what differs from the last frame is drawn and sent to the screen.
+  for (const SDL_Rect &r : canvas_->take_painted()) screen_.damage(r);
+  screen_.present(renderer_, window_, ImGui::GetDrawData(), display_,
+                  SDL_Color{246, 246, 245, 255});
 }
 
 void Window::console_panel(ImVec2 size) {
@@ -356,6 +356,8 @@ void Window::route(const SDL_Event &e) {
       request(Pending::kQuit);
       return;
     case SDL_WINDOWEVENT:
+      // Resized, exposed, shown: the window's pixels may no longer hold the last frame.
+      screen_.invalidate();
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) request(Pending::kQuit);
       // A gesture whose release went elsewhere ends with the window's focus.

@@ -24,6 +24,7 @@
 #include "window/inspector.hpp"
 #include "window/platform.hpp"
 #include "window/recovery.hpp"
+#include "window/screen.hpp"
 #include "window/shortcuts.hpp"
 #include "window/window.hpp"
 
@@ -116,6 +117,7 @@ class Window {
   ImGuiContext *imgui_ = nullptr;
   bool sdl_backend_ = false, renderer_backend_ = false;
   Fonts fonts_;
+  Screen screen_;  // what the window's pixels hold: a frame draws only what differs
   uint32_t wake_event_ = 0;
 
   bool console_shown_ = true;

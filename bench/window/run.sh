@@ -73,8 +73,11 @@ phase() {  # phase NAME COMMAND...
   "$@"
   a1=$(ticks "$app") x1=$(ticks "$xvfb") t1=$(date +%s%N)
   local ms=$(((t1 - t0) / 1000000))
-  printf '%s %s %s %s\n' "$name" "$(((a1 - a0) * 100000 / hz / ms))" \
-    "$(((x1 - x0) * 100000 / hz / ms))" "$ms" >> "$tmp/$label"
+  # Percent of one core, to a tenth; the ticks counted are 1/CLK_TCK s each, about 0.2%
+  # of a phase of five seconds, so a figure is good to a few tenths.
+  awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v hz="$hz" -v ms="$ms" \
+    'BEGIN { printf "%s %.1f %.1f %d\n", n, a * 100000 / hz / ms, x * 100000 / hz / ms, ms }' \
+    >> "$tmp/$label"
 }
 
 idle() { sleep 3; }

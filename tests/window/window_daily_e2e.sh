@@ -3,9 +3,14 @@
 # of view; unsaved changes show in the title, quitting with them asks (each answer
 # tried), and a killed window's recovery copy is offered back; a drag counts absolute and
 # relative pointer motion alike; Escape closes menus and a click outside one only closes
-# it; a second Save As takes the name typed; a message a box does not understand is
-# reported; a selected box feeds the box placed under it; and on a grid of 500 boxes,
-# hovering and moving a box cost little (CPU ticks of the process over the gesture).
+# it; a second Save As takes the name typed, one in a small window shows its question's
+# buttons and Keep It gives the name field the keyboard back; an open from the console asks
+# first with unsaved changes; a message a box does not understand is
+# reported; a selected box feeds the box placed under it; a double click in a message box
+# selects the word under the pointer; scroll bars show only where the patcher is larger than
+# the view; and on a grid of 500 boxes,
+# hovering, dragging a value and moving a box cost little (CPU ticks of the process over
+# the gesture), and what frames drew in part is what a whole frame draws.
 # Usage: window_daily_e2e.sh BOXHOST FIXTURE_DIR EXAMPLES_DIR. Exits 77 (skipped)
 # without Xvfb, xdotool or ImageMagick.
 set -u
@@ -196,6 +201,101 @@ wait_for "^saved $tmp/fourth.json\$" err
 title | grep -q '^fourth.json - boxhost$' || fail "the title after Save As: $(title)"
 quit_window
 
+# ---- In a small window, Save As over a file that exists asks with its buttons in sight;
+# after Keep It, the name field has the keyboard again and takes another name.
+start_window "$tmp/window.json"
+xdotool windowsize "$wid" 400 300; sleep 0.5
+xdotool key ctrl+shift+s; sleep 0.4
+xdotool key Return; sleep 0.4  # window.json, proposed, exists
+shot replace
+# The buttons (one colour) of the dialog's lowest row of buttons: Replace and Keep It.
+read -r kx ky < <(convert "$tmp/replace.png" -alpha off -fill black +opaque "rgb(230,230,232)" \
+  -fill white -opaque "rgb(230,230,232)" -compress none pbm:- | python3 -c '
+import sys
+words = sys.stdin.read().split()
+w, h = int(words[1]), int(words[2])
+bits = words[3:]
+rows = [[bits[y * w + x] == "0" for x in range(w)] for y in range(h)]  # 0: the colour
+ys = [y for y in range(h) if sum(rows[y]) >= 8]
+if not ys:
+    sys.exit(0)
+band = [ys[-1]]  # the lowest run of rows with button pixels
+while band[0] - 1 in ys:
+    band.insert(0, band[0] - 1)
+middle = rows[band[1]] if len(band) > 1 else rows[band[0]]  # above the labels
+runs, x = [], 0
+while x < w:
+    if middle[x]:
+        start = x
+        while x < w and middle[x]:
+            x += 1
+        if x - start >= 20:
+            runs.append((start, x))
+    x += 1
+# Both buttons, whole and in the window: Keep It is the one at the right.
+if len(runs) >= 2 and len(band) >= 12 and band[-1] < h - 3:
+    print((runs[-1][0] + runs[-1][1]) // 2, band[len(band) // 2])
+')
+[ -n "${ky:-}" ] || fail "the small window does not show the Replace and Keep It buttons whole"
+at "$kx" "$ky"; xdotool click 1; sleep 0.3
+xdotool type --delay 10 "$tmp/kept.json"; xdotool key Return
+wait_for "^saved $tmp/kept.json\$" err
+quit_window
+
+# ---- A console's open asks first while there are unsaved changes: Cancel keeps the
+# patcher and its changes, Discard opens the other file.
+cp "$fixtures/window.json" "$tmp/other.json"
+start_window "$tmp/window.json"
+xdotool key ctrl+e; at 300 200; xdotool key ctrl+3; sleep 0.3
+console "open $tmp/other.json"; runs "open with unsaved changes"
+xdotool key Escape; sleep 0.3
+title | grep -q '^window.json\* \[edit\] - boxhost$' ||
+  fail "Cancel did not keep the patcher: $(title)"
+console "open $tmp/other.json"
+xdotool key d; sleep 0.3
+title | grep -q '^other.json - boxhost$' || fail "Discard did not open the other file: $(title)"
+quit_window
+
+# ---- A double click in a message box opens its text with the word under the pointer
+# selected, and one while it is edited selects the word there: what is typed replaces it.
+"$boxhost" -e "new m message @text set 55 bang @patching_rect 40 40 120 24" \
+  -e "save $tmp/message.json" > /dev/null || fail "no patcher with a message box"
+start_window "$tmp/message.json"
+xdotool key ctrl+e; sleep 0.3
+shot message
+convert "$tmp/message.png" -crop 400x80+0+30 +repage "$tmp/message-canvas.png"  # no menus
+read -r mx my mw mh < <(find_colour "$tmp/message-canvas.png" 51 51 51)
+[ -n "${mh:-}" ] || fail "the message box is not in the window"
+my=$((my + 30))
+at $((mx + 9)) $((my + mh / 2)); xdotool click --repeat 2 --delay 80 1; sleep 0.3
+xdotool type --delay 20 "max"
+at $((mx + mw - 10)) $((my + mh / 2)); xdotool click --repeat 2 --delay 80 1; sleep 0.3
+xdotool type --delay 20 "7"; xdotool key Return; sleep 0.3
+console "get m text"
+wait_for '^m text max 55 7$' out
+xdotool key ctrl+q; runs "Ctrl+Q with the edit unsaved did not ask"
+xdotool key d
+ends
+
+# ---- A scroll bar shows only where the patcher is larger than the view: a patcher
+# taller than the window, and narrow, gets a vertical bar alone.
+python3 - "$tmp/tall.json" <<'TALL'
+import json, sys
+boxes = [{"id": "t%d" % i, "class": "number",
+          "attributes": {"patching_rect": [20, 20 + 40 * i, 50, 24]}} for i in range(30)]
+json.dump({"boxes": boxes, "lines": []}, open(sys.argv[1], "w"))
+TALL
+start_window "$tmp/tall.json"
+shot tall
+# The bars' grips, of one colour exactly.
+read -r gw gh < <(convert "$tmp/tall.png" -alpha off -fill black +opaque "rgb(179,181,186)" \
+  -fill white -opaque "rgb(179,181,186)" -format '%@' info: 2> /dev/null |
+  sed -E 's/^([0-9]+)x([0-9]+).*/\1 \2/')
+[ -n "${gh:-}" ] || fail "the tall patcher shows no scroll bar"
+[ "$gw" -le 20 ] && [ "$gh" -ge 100 ] ||
+  fail "the tall, narrow patcher shows a bar across: grips in ${gw}x${gh} pixels"
+quit_window
+
 # ---- Idle costs nothing: a box that changes outside the view (zoomed in six times) is
 # not painted again and again.
 start_window "$examples/demo.json"
@@ -224,6 +324,9 @@ for r in range(rows):
             lines.append(cord(r * cols + c, (r + 1) * cols + c))
         if r % 2 == 0 and c + 1 < cols:
             lines.append(cord(r * cols + c, r * cols + c + 1))
+# A box d of its own lies over one of the grid's, feeding nothing: dragging its value
+# prints a line a step.
+boxes.append({"id": "d", "class": "number", "attributes": {"patching_rect": [500, 128, 50, 24]}})
 json.dump({"boxes": boxes, "lines": lines}, open(sys.argv[1], "w"))
 GRID
 start_window "$tmp/grid.json"
@@ -235,12 +338,28 @@ sweep() {  # sweep X Y DX DY: 100 steps of the pointer, 10 ms apart
   xdotool "${cmd[@]}"
 }
 hover=$(cpu_during sweep 60 60 3 2)
+at 525 162; xdotool mousedown 1  # box d, in run mode: its value goes up 100 steps
+drag=$(cpu_during sweep 525 162 0 -1)
+xdotool mouseup 1
+wait_for '^d\.0: int 100$' out
+# What frames drew only in part (the console's log a few times a second, the box at each
+# step) is what a whole frame draws: the window is resized and back, and looks the same.
+at 5 5; shot drawn-in-part
+read -r ww wh < <(xdotool getwindowgeometry "$wid" |
+  awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+xdotool windowsize "$wid" $((ww - 1)) "$wh"; sleep 0.4
+xdotool windowsize "$wid" "$ww" "$wh"; sleep 0.4
+shot drawn-whole
+differ=$(compare -metric AE "$tmp/drawn-in-part.png" "$tmp/drawn-whole.png" null: 2>&1 |
+  cut -d' ' -f1)
+[ "$differ" -le 10 ] || fail "after a drag, $differ pixels differ from what a whole frame draws"
 xdotool key ctrl+e; sleep 0.3
 at 100 60; xdotool mousedown 1  # box n1, in edit mode: it moves
 move=$(cpu_during sweep 100 60 2 2)
 xdotool mouseup 1
-echo "500 boxes: hovering ${hover}%, moving a box ${move}% of a core"
+echo "500 boxes: hovering ${hover}%, dragging a value ${drag}%, moving a box ${move}% of a core"
 [ "$hover" -le 20 ] || fail "hovering over 500 boxes used ${hover}% of a core"
+[ "$drag" -le 25 ] || fail "dragging a value among 500 boxes used ${drag}% of a core"
 [ "$move" -le 45 ] || fail "moving a box among 500 used ${move}% of a core"
 xdotool key ctrl+z; sleep 0.2
 quit_window

@@ -459,6 +459,13 @@ class HOST_API View {
     std::vector<h_box *> outlined;  ///< boxes drawn with an outline (focused, selected)
     double grid = 0;                ///< spacing of a grid of dots under everything; 0 none
     std::vector<Patcher::Cord> selected_cords;  ///< drawn in the outline's colour
+    /// When set, the boxes (in the patcher's order) that may meet the clip, found by a
+    /// caller that keeps track of where they lie: only they are looked at, not the whole
+    /// patcher. Those that have left the patcher since are skipped.
+    const std::vector<h_box *> *boxes = nullptr;
+    /// When set, the cords that may meet the clip, as boxes is; cords that have gone are
+    /// skipped.
+    const std::vector<Patcher::Cord> *cords = nullptr;
   };
   /// The mark of BOX's inlet (OUTLET false) or outlet INDEX, in patcher pixels, as the
   /// patcher is painted; empty when there is no such port.
@@ -501,6 +508,12 @@ class HOST_API View {
   h_box *editing();           ///< the box being edited, or null
   std::string editor_text();  ///< the text being edited
   size_t editor_cursor();     ///< the cursor position in bytes
+  /// The selection's other end in bytes: the cursor when nothing is selected.
+  size_t editor_anchor();
+  /// A click at PT (patcher pixels from BOX's top-left corner) on the box this view is
+  /// editing: one click puts the cursor there, a double click (CLICKS 2 or more) selects
+  /// the word under it. False when the view is not editing BOX.
+  bool editor_click(h_box *box, h_point pt, int clicks);
   /// Ends the edit, if any, and commits it, unless the box itself set the edited text
   /// last (its cancel key puts the value's text back): then nothing is committed.
   void end_edit();

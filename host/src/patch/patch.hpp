@@ -28,6 +28,7 @@ struct h_boxstate {
   bool ready = false;                      // jbox_ready has run
   bool marked = false;                     // asked for a redraw not yet painted
   bool queued = false;                     // in its patcher's list of changed boxes
+  bool painting = false;                   // its paint routine runs: text set is drawn now
   bool dragdelta = false;                  // drag-delta mode of the current mouse gesture
   host::Patcher::Impl *patcher = nullptr;  // the patcher the box lives in (may be null)
   h_symbol *classname = nullptr;           // the name the box was created under
@@ -148,7 +149,11 @@ h_method box_method(const void *box, const char *name);
 
 // Editor calls (editor.cpp) used by views.cpp.
 void editor_insert(View &v, h_box *box, const char *text);
-void editor_key(View &v, int32_t keycode, int32_t textchar);
+void editor_key(View &v, int32_t keycode, int32_t mods, int32_t textchar);
+// The edit in V selects the word (or the run of separators) at byte AT of its text.
+void editor_select_word(View &v, size_t at);
+// The edit in V puts its cursor before byte AT, selecting nothing.
+void editor_place_cursor(View &v, size_t at);
 
 }  // namespace detail
 
@@ -161,6 +166,7 @@ struct HOST_PRIVATE View::Impl {
   h_box *focus = nullptr;
   h_box *edit = nullptr;           // the box whose text field this view's editor edits
   size_t cursor = 0;               // the editor's cursor, a byte offset into the text
+  size_t anchor = 0;               // the selection's other end (the cursor: none selected)
   bool box_set_text = false;       // the box itself set the edited text last ("settext")
   bool ending = false;             // an end of edit is running (enter may end it again)
   h_graphics *graphics = nullptr;  // the graphics of the paint in progress
