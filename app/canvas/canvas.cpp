@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "canvas/imgui_internals.hpp"
 #include "patcher/document.hpp"
@@ -110,9 +111,14 @@ void RunTool::press(Canvas &c, const PointerEvent &e) {
   press_x_ = e.x;
   press_y_ = e.y;
   view.mouse_down(box, press_point_, host_mods(e.mods));
-  // Drag-delta mode: the pointer disappears and stays put; only movement counts.
-  if (pressed(c) && host::box_dragdelta(box) && SDL_SetRelativeMouseMode(SDL_TRUE) == 0)
+  // Drag-delta mode: the pointer disappears and only its movement counts; it comes back
+  // where it was pressed. The movement is read from the positions the events carry, as
+  // every pointer reports them (a tablet or a remote desktop reports no motion of its
+  // own, and a relative mode does not work for such devices).
+  if (pressed(c) && host::box_dragdelta(box)) {
+    SDL_ShowCursor(SDL_DISABLE);
     holding_pointer_ = true;
+  }
 }
 
 void RunTool::motion(Canvas &c, const PointerEvent &e, double dx, double dy) {
@@ -128,8 +134,8 @@ void RunTool::release(Canvas &c, const PointerEvent &e) {
 
 void RunTool::end_gesture(Canvas &c, uint16_t mods) {
   if (holding_pointer_) {
-    SDL_SetRelativeMouseMode(SDL_FALSE);
     if (c.window()) SDL_WarpMouseInWindow(c.window(), press_x_, press_y_);
+    SDL_ShowCursor(SDL_ENABLE);
     holding_pointer_ = false;
   }
   h_box *box = pressed(c);
@@ -171,6 +177,7 @@ Canvas::Canvas(Document &document, double scale)
 
 Canvas::~Canvas() {
   if (texture_) SDL_DestroyTexture(texture_);
+  if (surface_) cairo_surface_destroy(surface_);
   for (SDL_Cursor *c : cursors_)
     if (c) SDL_FreeCursor(c);
 }
@@ -225,8 +232,12 @@ void Canvas::follow_patcher() {
   if (shown_ == &patcher()) return;
   if (shown_ && tool_) tool_->cancel(*this);
   shown_ = &patcher();
-  const h_rect extent = view().patcher_extent();
-  origin_ = {extent.x, extent.y};
+  map_.clear();
+  outlined_.clear();
+  selected_cords_.clear();
+  extent_stale_ = true;
+  const h_rect all = extent();
+  origin_ = {all.x, all.y};
   dirty_ = true;
 }
 
@@ -259,8 +270,8 @@ void Canvas::zoom_step(int steps) {
 void Canvas::scroll_by(double dx, double dy) {
   const double k = window_per_patcher();
   const double d = scale_ * zoom_;
-  const h_rect extent = view().patcher_extent();
   const double w = (inner_max_.x - inner_min_.x) / k, h = (inner_max_.y - inner_min_.y) / k;
+  const h_rect extent = this->extent();
   // Scrolling stays within the extent of what there is to see, and never goes further
   // out than the view already is.
   const auto move = [d](double at, double by, double lo, double span, double shown) {
@@ -274,7 +285,7 @@ void Canvas::scroll_by(double dx, double dy) {
 }
 
 ImVec2 Canvas::content_size() {
-  const h_rect extent = view().patcher_extent();
+  const h_rect extent = this->extent();
   const auto k = static_cast<float>(scale_ / display_);
   return ImVec2(static_cast<float>(extent.width) * k, static_cast<float>(extent.height) * k);
 }
@@ -289,17 +300,177 @@ h_box *Canvas::box_at(h_point pt) {
   return nullptr;
 }
 
+void Canvas::pointer_left() {
+  pointer_on_ = false;
+  set_cursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (!tool_->busy()) tool_->leave(*this);
+}
+
 bool Canvas::under_pointer(int x, int y) const {
   return hovered_ && x >= inner_min_.x && x < inner_max_.x && y >= inner_min_.y && y < inner_max_.y;
 }
 
 // ---- Drawing ------------------------------------------------------------------------------
 
+namespace {
+
+bool empty(const h_rect &r) {
+  return !(r.width > 0 && r.height > 0);
+}
+
+bool same(const h_rect &a, const h_rect &b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+h_rect unite(const h_rect &a, const h_rect &b) {
+  if (empty(a)) return b;
+  if (empty(b)) return a;
+  const double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const double x1 = std::max(a.x + a.width, b.x + b.width);
+  const double y1 = std::max(a.y + a.height, b.y + b.height);
+  return h_rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+h_rect meet(const h_rect &a, const h_rect &b) {
+  const double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const double x1 = std::min(a.x + a.width, b.x + b.width);
+  const double y1 = std::min(a.y + a.height, b.y + b.height);
+  if (x1 <= x0 || y1 <= y0) return h_rect{0, 0, 0, 0};
+  return h_rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool same_cord(const host::Patcher::Cord &a, const host::Patcher::Cord &b) {
+  return a.from == b.from && a.outlet == b.outlet && a.to == b.to && a.inlet == b.inlet;
+}
+
+// The area a cord between A's outlet and B's inlet can take, for boxes at rectangles A
+// and B: the marks lie along the boxes' edges, and the line is 1.5 pixels wide.
+h_rect cord_area(const h_rect &a, const h_rect &b) {
+  const h_point from{a.x, a.y + a.height + 1};
+  const h_point to{b.x, b.y - 1};
+  const double x0 = std::min(from.x, to.x) - 2, y0 = std::min(from.y, to.y) - 2;
+  const double x1 = std::max(from.x + a.width, to.x + b.width) + 2;
+  const double y1 = std::max(from.y, to.y) + 2;
+  return h_rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Areas to paint again, overlapping or close ones joined, so that what lies between two
+// changes far apart is not painted for nothing.
+std::vector<h_rect> joined(std::vector<h_rect> areas) {
+  constexpr size_t kMostAreas = 32;
+  bool again = true;
+  while (again) {
+    again = false;
+    for (size_t i = 0; i < areas.size() && !again; ++i) {
+      for (size_t j = i + 1; j < areas.size(); ++j) {
+        const h_rect u = unite(areas[i], areas[j]);
+        const double apart = areas[i].width * areas[i].height + areas[j].width * areas[j].height;
+        if (u.width * u.height <= 1.5 * apart || areas.size() > kMostAreas) {
+          areas[i] = u;
+          areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+  return areas;
+}
+
+}  // namespace
+
+void Canvas::damage(const h_rect &area) {
+  if (!empty(area)) damage_.push_back(area);
+}
+
+h_rect Canvas::extent() {
+  if (extent_stale_) {
+    extent_ = view().patcher_extent();
+    extent_stale_ = false;
+  }
+  return extent_;
+}
+
+// What changed since the last look: the boxes the host lists (where each was and where
+// it is, with its cords when it moved), the outlines and selected cords the tool asks
+// for, and the tool's own drawing.
+void Canvas::collect_changes() {
+  follow_patcher();
+  host::Patcher &p = patcher();
+  host::View &v = view();
+  host::Patcher::Changes changes = p.take_changes();
+  if (changes.layout) {
+    dirty_ = true;
+    extent_stale_ = true;
+  }
+  // Where each changed box was, first, so that a cord between two boxes that both moved
+  // is painted away from where both were.
+  std::unordered_map<const h_box *, h_rect> was;
+  for (h_box *box : changes.boxes)
+    if (const h_rect *r = map_.rect_of(box)) was.emplace(box, *r);
+  const auto old_rect = [&](h_box *box) {
+    auto it = was.find(box);
+    return it != was.end() ? it->second : v.rect(box);
+  };
+  // A box that moves near the extent's edge, or out of it, changes it.
+  const h_rect inside{extent_.x + 12, extent_.y + 12, extent_.width - 24, extent_.height - 24};
+  for (h_box *box : changes.boxes) {
+    const h_rect now = v.rect(box);
+    const h_rect area = v.footprint(box, now);
+    damage(area);
+    if (!same(unite(inside, area), inside)) extent_stale_ = true;
+    auto it = was.find(box);
+    if (it == was.end() || same(it->second, now)) continue;
+    const h_rect before = v.footprint(box, it->second);
+    damage(before);
+    if (!same(unite(inside, before), inside)) extent_stale_ = true;
+    for (const host::Patcher::Cord &c : p.cords_of(box)) {
+      damage(cord_area(old_rect(c.from), old_rect(c.to)));
+      damage(cord_area(v.rect(c.from), v.rect(c.to)));
+    }
+  }
+  // The map of where things lie follows: built again when boxes or cords came or went
+  // (or for another view), else told of each box that changed.
+  bool rebuild = changes.layout || !map_.built_for(p, v);
+  for (size_t i = 0; i < changes.boxes.size() && !rebuild; ++i)
+    rebuild = !map_.update(v, changes.boxes[i]);
+  if (rebuild) map_.build(p, v);
+
+  host::View::PatcherPaint how;
+  if (h_box *focused = v.focused()) how.outlined.push_back(focused);
+  tool_->decorate(*this, how);
+  if (how.grid != grid_) dirty_ = true;
+  grid_ = how.grid;
+  const auto has = [](const std::vector<h_box *> &list, h_box *box) {
+    return std::find(list.begin(), list.end(), box) != list.end();
+  };
+  for (h_box *box : how.outlined)
+    if (!has(outlined_, box)) damage(v.footprint(box, v.rect(box)));
+  for (h_box *box : outlined_)
+    if (!has(how.outlined, box) && p.id_of(box)) damage(v.footprint(box, v.rect(box)));
+  outlined_ = how.outlined;
+  const auto has_cord = [](const std::vector<host::Patcher::Cord> &list,
+                           const host::Patcher::Cord &c) {
+    return std::any_of(list.begin(), list.end(), [&c](const auto &o) { return same_cord(o, c); });
+  };
+  for (const auto &c : how.selected_cords)
+    if (!has_cord(selected_cords_, c)) damage(cord_area(v.rect(c.from), v.rect(c.to)));
+  for (const auto &c : selected_cords_)
+    if (!has_cord(how.selected_cords, c) && p.id_of(c.from) && p.id_of(c.to))
+      damage(cord_area(v.rect(c.from), v.rect(c.to)));
+  selected_cords_ = how.selected_cords;
+
+  const h_rect overlay = tool_->overlay_area(*this);
+  if (!same(overlay, overlay_)) {
+    damage(overlay_);
+    damage(overlay);
+  }
+  overlay_ = overlay;
+}
+
 bool Canvas::needs_paint() {
-  if (dirty_) return true;
-  for (const auto &[id, box] : patcher().boxes())
-    if (host::box_needs_paint(box)) return true;
-  return false;
+  collect_changes();
+  return dirty_ || !damage_.empty();
 }
 
 void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
@@ -316,14 +487,34 @@ void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
   const double k = window_per_patcher();
 
   // The scroll region: the patcher's extent and wherever the view stands now.
-  const h_rect extent = view().patcher_extent();
+  collect_changes();
+  const h_rect extent = this->extent();
   const double x0 = std::min(extent.x, origin_.x), y0 = std::min(extent.y, origin_.y);
-  const double x1 = std::max(extent.x + extent.width, origin_.x + size.x / k);
-  const double y1 = std::max(extent.y + extent.height, origin_.y + size.y / k);
+  // A scroll bar shows only where the region is larger than the view. The view is what
+  // the bars leave of the canvas: one bar can make the other needed, never the view's
+  // own size alone (a region as wide as the whole canvas is wider than the part a
+  // vertical bar leaves).
+  const double bar = ImGui::GetStyle().ScrollbarSize;
+  bool across = false, down = false;  // the horizontal and the vertical bar
+  double view_w = size.x / k, view_h = size.y / k;
+  for (int pass = 0; pass < 2; ++pass) {
+    view_w = (size.x - (down ? bar : 0)) / k;
+    view_h = (size.y - (across ? bar : 0)) / k;
+    across = std::max(extent.x + extent.width, origin_.x + view_w) - x0 > view_w + 0.5 / k;
+    down = std::max(extent.y + extent.height, origin_.y + view_h) - y0 > view_h + 0.5 / k;
+  }
+  view_w = (size.x - (down ? bar : 0)) / k;
+  view_h = (size.y - (across ? bar : 0)) / k;
+  const double x1 = std::max(extent.x + extent.width, origin_.x + view_w);
+  const double y1 = std::max(extent.y + extent.height, origin_.y + view_h);
+  // Without a bar, the content is a little less than the view, so that ImGui shows none.
   ImGui::SetNextWindowContentSize(
-      ImVec2(static_cast<float>((x1 - x0) * k), static_cast<float>((y1 - y0) * k)));
+      ImVec2(static_cast<float>(across ? (x1 - x0) * k : view_w * k - 0.5),
+             static_cast<float>(down ? (y1 - y0) * k : view_h * k - 0.5)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, kBackground);
+  // Under the picture nothing needs painting; beside it (a canvas not yet painted) the
+  // patcher's background shows.
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, texture_ ? IM_COL32(0, 0, 0, 0) : kBackground);
   ImGui::BeginChild("canvas", size, false,
                     ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                         ImGuiWindowFlags_NoNav);
@@ -351,47 +542,155 @@ void Canvas::draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size) {
   if (device_w != texture_w_ || device_h != texture_h_ || origin_.x != painted_origin_.x ||
       origin_.y != painted_origin_.y || zoom_ != painted_zoom_)
     dirty_ = true;
-  if (needs_paint()) paint(renderer, device_w, device_h);
+  const int left = static_cast<int>(std::lround(inner_min_.x * display_));
+  const int top = static_cast<int>(std::lround(inner_min_.y * display_));
+  if (dirty_ || !damage_.empty()) {
+    for (const SDL_Rect &r : paint(renderer, device_w, device_h))
+      painted_.push_back(SDL_Rect{left + r.x, top + r.y, r.w, r.h});
+  }
+  // A picture that moved in the window is all new there.
+  if (inner_min_.x != drawn_at_.x || inner_min_.y != drawn_at_.y)
+    painted_.push_back(SDL_Rect{left, top, texture_w_, texture_h_});
+  drawn_at_ = inner_min_;
   if (texture_) {
-    const ImVec2 end(inner_min_.x + static_cast<float>(texture_w_ / display_),
-                     inner_min_.y + static_cast<float>(texture_h_ / display_));
-    ImGui::GetWindowDrawList()->AddImage(static_cast<ImTextureID>(texture_), inner_min_, end);
+    // Copied as a whole by the renderer, in the draw order: as two textured triangles
+    // through ImGui's geometry, the software renderer would blend every pixel on its own.
+    renderer_ = renderer;
+    ImDrawList *list = ImGui::GetWindowDrawList();
+    list->AddCallback(
+        [](const ImDrawList *, const ImDrawCmd *cmd) {
+          auto *self = static_cast<Canvas *>(cmd->UserCallbackData);
+          const double d = self->display_;
+          const ImVec4 &clip = cmd->ClipRect;
+          const SDL_Rect cut{static_cast<int>(clip.x * d), static_cast<int>(clip.y * d),
+                             static_cast<int>((clip.z - clip.x) * d),
+                             static_cast<int>((clip.w - clip.y) * d)};
+          SDL_RenderSetClipRect(self->renderer_, &cut);
+          const SDL_Rect to{static_cast<int>(std::lround(self->inner_min_.x * d)),
+                            static_cast<int>(std::lround(self->inner_min_.y * d)), self->texture_w_,
+                            self->texture_h_};
+          SDL_RenderCopy(self->renderer_, self->texture_, nullptr, &to);
+        },
+        this);
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
   }
   ImGui::EndChild();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
 }
 
-void Canvas::paint(SDL_Renderer *renderer, int device_w, int device_h) {
+std::vector<SDL_Rect> Canvas::paint(SDL_Renderer *renderer, int device_w, int device_h) {
   if (!texture_ || texture_w_ != device_w || texture_h_ != device_h) {
+    if (!renderer) return {};
     if (texture_) SDL_DestroyTexture(texture_);
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
     texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  device_w, device_h);
     texture_w_ = texture_ ? device_w : 0;
     texture_h_ = texture_ ? device_h : 0;
-    if (!texture_) return;
+    if (!texture_) return {};
+    // The picture is opaque: copied, never blended.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    // Cairo's ARGB32 and SDL's ARGB8888 are the same native-endian 32-bit pixels.
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_w, device_h);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return {};
+    dirty_ = true;
   }
-  // Cairo's ARGB32 and SDL's ARGB8888 are the same native-endian 32-bit pixels.
-  cairo_surface_t *frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_w, device_h);
-  if (cairo_surface_status(frame) == CAIRO_STATUS_SUCCESS) {
-    cairo_t *cr = cairo_create(frame);
-    const double d = scale_ * zoom_;
-    cairo_scale(cr, d, d);
-    cairo_translate(cr, -origin_.x, -origin_.y);
-    host::View::PatcherPaint how;
-    if (h_box *focused = view().focused()) how.outlined.push_back(focused);
-    tool_->decorate(*this, how);
-    view().paint_patcher_into(cr, d, how);
-    tool_->overlay(*this, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(frame);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame),
-                      cairo_image_surface_get_stride(frame));
+  const double d = scale_ * zoom_;
+  const h_rect shown{origin_.x, origin_.y, device_w / d, device_h / d};
+  std::vector<h_rect> areas;
+  if (dirty_) {
+    areas.push_back(shown);
+  } else {
+    for (const h_rect &a : damage_)
+      if (const h_rect m = meet(a, shown); !empty(m)) areas.push_back(m);
+    areas = joined(std::move(areas));
   }
-  cairo_surface_destroy(frame);
+  damage_.clear();
+  std::vector<SDL_Rect> painted = paint_areas(areas);
   painted_origin_ = origin_;
   painted_zoom_ = zoom_;
   dirty_ = false;
+  return painted;
+}
+
+std::vector<SDL_Rect> Canvas::take_painted() {
+  std::vector<SDL_Rect> out;
+  out.swap(painted_);
+  return out;
+}
+
+bool Canvas::present_changes(SDL_Renderer *renderer) {
+  if (!needs_paint()) return true;
+  if (dirty_ || !texture_ || !surface_ || renderer != renderer_) return false;
+  int out_w = 0, out_h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return false;
+  const int left = static_cast<int>(std::lround(inner_min_.x * display_));
+  const int top = static_cast<int>(std::lround(inner_min_.y * display_));
+  if (left < 0 || top < 0 || left + texture_w_ > out_w || top + texture_h_ > out_h) return false;
+  const std::vector<SDL_Rect> rects = paint(nullptr, texture_w_, texture_h_);
+  if (rects.empty()) return true;
+  // The renderer's picture keeps the last frame: only the parts painted again are
+  // copied over it.
+  SDL_RenderSetClipRect(renderer, nullptr);
+  for (const SDL_Rect &r : rects) {
+    const SDL_Rect to{left + r.x, top + r.y, r.w, r.h};
+    SDL_RenderCopy(renderer, texture_, &r, &to);
+  }
+  // The software renderer draws into the window's surface: once its copies are done,
+  // only the parts painted go to the screen (a present would send the whole window).
+  std::vector<SDL_Rect> on;
+  for (const SDL_Rect &r : rects) on.push_back(SDL_Rect{left + r.x, top + r.y, r.w, r.h});
+  if (SDL_RenderFlush(renderer) != 0 ||
+      SDL_UpdateWindowSurfaceRects(window_, on.data(), static_cast<int>(on.size())) != 0)
+    SDL_RenderPresent(renderer);
+  return true;
+}
+
+// Paints AREAS (patcher pixels, within what the canvas shows) into the picture, each in
+// whole device pixels, and copies them into the texture.
+std::vector<SDL_Rect> Canvas::paint_areas(const std::vector<h_rect> &areas) {
+  std::vector<SDL_Rect> painted;
+  if (!surface_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return painted;
+  const double d = scale_ * zoom_;
+  host::View::PatcherPaint how;
+  if (h_box *focused = view().focused()) how.outlined.push_back(focused);
+  tool_->decorate(*this, how);
+  cairo_surface_flush(surface_);
+  unsigned char *pixels = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  std::vector<h_box *> boxes;
+  std::vector<host::Patcher::Cord> cords;
+  for (const h_rect &a : areas) {
+    // What lies there, from the map: the area is rounded out to whole device pixels
+    // below, so a little more of the patcher is looked at.
+    const double pad = 2 / std::min(d, 1.0);
+    const bool found = map_.find(
+        h_rect{a.x - pad, a.y - pad, a.width + 2 * pad, a.height + 2 * pad}, boxes, cords);
+    how.boxes = found ? &boxes : nullptr;
+    how.cords = found ? &cords : nullptr;
+    const int x0 = std::max(0, static_cast<int>(std::floor((a.x - origin_.x) * d)));
+    const int y0 = std::max(0, static_cast<int>(std::floor((a.y - origin_.y) * d)));
+    const int x1 =
+        std::min(texture_w_, static_cast<int>(std::ceil((a.x + a.width - origin_.x) * d)));
+    const int y1 =
+        std::min(texture_h_, static_cast<int>(std::ceil((a.y + a.height - origin_.y) * d)));
+    if (x1 <= x0 || y1 <= y0) continue;
+    cairo_t *cr = cairo_create(surface_);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_scale(cr, d, d);
+    cairo_translate(cr, -origin_.x, -origin_.y);
+    view().paint_patcher_into(cr, d, how);
+    tool_->overlay(*this, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+    const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_UpdateTexture(texture_, &r, pixels + static_cast<ptrdiff_t>(y0) * stride + x0 * 4, stride);
+    painted.push_back(r);
+  }
+  return painted;
 }
 
 // ---- Events ---------------------------------------------------------------------------------
@@ -409,23 +708,29 @@ void Canvas::handle(const SDL_Event &e) {
         context_menu(box_at(p.at), p.x, p.y);
         break;
       }
+      last_x_ = p.x, last_y_ = p.y;
       tool_->press(*this, p);
       break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
       p.x = e.motion.x, p.y = e.motion.y;
       p.at = to_patcher(p.x, p.y);
+      // The movement since the last event, from the positions (not the motion the event
+      // reports: a pointer that gives absolute positions has none).
+      const int dx = p.x - last_x_, dy = p.y - last_y_;
+      last_x_ = p.x, last_y_ = p.y;
       pointer_on_ = under_pointer(p.x, p.y);
       if (pointer_on_) pointer_ = p.at;
       if (!tool_->busy()) {
         if (!pointer_on_) {
-          set_cursor(SDL_SYSTEM_CURSOR_ARROW);
+          pointer_left();
           return;
         }
         tool_->hover(*this, p);
         return;  // the tool asks for a paint when hovering changes what it draws
       }
-      tool_->motion(*this, p, e.motion.xrel, e.motion.yrel);
+      tool_->motion(*this, p, dx, dy);
       break;
+    }
     case SDL_MOUSEBUTTONUP:
       if (!tool_->busy()) return;
       p.x = e.button.x, p.y = e.button.y, p.button = e.button.button, p.clicks = e.button.clicks;
@@ -472,7 +777,6 @@ void Canvas::handle(const SDL_Event &e) {
     default:
       return;
   }
-  dirty_ = true;
 }
 
 }  // namespace boxhost

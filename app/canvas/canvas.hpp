@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/embed.hpp"
+#include "patcher/area_map.hpp"
 
 namespace boxhost {
 
@@ -53,11 +54,16 @@ class CanvasTool {
   virtual void cancel(Canvas &) {}
   // Pointer movement while no gesture is in progress (the tool may change the cursor).
   virtual void hover(Canvas &, const PointerEvent &) {}
+  // The pointer left the canvas (or the window) while no gesture was in progress.
+  virtual void leave(Canvas &) {}
   // Before each paint: what to draw besides the patcher (the focused box's outline is
   // in already).
   virtual void decorate(Canvas &, host::View::PatcherPaint &) {}
   // After each paint: drawing of its own over the patcher, in patcher pixels.
   virtual void overlay(Canvas &, cairo_t *) {}
+  // The area (patcher pixels) that overlay draws on now; empty when it draws nothing.
+  // The canvas paints again where it was and where it is whenever it changes.
+  virtual h_rect overlay_area(Canvas &) { return h_rect{0, 0, 0, 0}; }
   // Once a frame, before the canvas is drawn.
   virtual void tick(Canvas &) {}
   // Whether a gesture is in progress (the pointer belongs to the canvas until it ends).
@@ -95,9 +101,20 @@ class Canvas {
   // Lays out and draws the canvas as a child window of SIZE (window coordinates) in
   // the current ImGui window, repainting the patcher first when anything changed.
   void draw(SDL_Renderer *renderer, SDL_Window *window, ImVec2 size);
-  // Whether anything on the canvas must be painted again.
+  // Whether anything on the canvas may have to be painted again.
   bool needs_paint();
+  // Between frames: paints what changed and copies it over the last frame through
+  // RENDERER, so that a box that changes costs its own area and not a whole frame.
+  // False when that cannot be done (the view moved or was resized, nothing was drawn
+  // yet): the window draws a frame instead.
+  bool present_changes(SDL_Renderer *renderer);
+  // The parts of the window (device pixels) that the draws since the last call painted
+  // again or moved: a frame that keeps the rest of the last one draws these again.
+  std::vector<SDL_Rect> take_painted();
+  // Everything is painted again at the next draw.
   void invalidate() { dirty_ = true; }
+  // The area AREA (patcher pixels) is painted again at the next draw.
+  void damage(const h_rect &area);
 
   // Pointer and key events from SDL that the window routes here.
   void handle(const SDL_Event &e);
@@ -106,6 +123,8 @@ class Canvas {
   std::function<void(h_box *box, int x, int y)> context_menu;
   // Whether window coordinates (X, Y) are on the canvas (not under a menu or popup).
   bool under_pointer(int x, int y) const;
+  // The pointer left the canvas or the window: what lit up under it goes dark.
+  void pointer_left();
 
   // Zoom: a factor of the patcher pixel (1 is 100%), kept within 25% and 400%.
   double zoom() const { return zoom_; }
@@ -128,6 +147,9 @@ class Canvas {
   // The extent of the patcher at 100% zoom, in window coordinates: the canvas size that
   // shows all of it.
   ImVec2 content_size();
+  // What the patcher holds, in patcher pixels (View::patcher_extent, measured again
+  // only when a box moved near its edge or boxes came or went).
+  h_rect extent();
   // Where the pointer was last seen over the canvas (patcher pixels), if it is there.
   const h_point *pointer() const { return pointer_on_ ? &pointer_ : nullptr; }
   // The patcher point at the top-left corner of what the canvas shows.
@@ -138,7 +160,9 @@ class Canvas {
   void set_cursor(int system_cursor);
 
  private:
-  void paint(SDL_Renderer *renderer, int device_w, int device_h);
+  std::vector<SDL_Rect> paint(SDL_Renderer *renderer, int device_w, int device_h);
+  std::vector<SDL_Rect> paint_areas(const std::vector<h_rect> &areas);
+  void collect_changes();
   void follow_patcher();
 
   Document &document_;
@@ -158,14 +182,32 @@ class Canvas {
 
   h_point pointer_ = {0, 0};
   bool pointer_on_ = false;
+  int last_x_ = 0, last_y_ = 0;  // the pointer at the last press or motion (window)
   int cursor_ = SDL_SYSTEM_CURSOR_ARROW;
   SDL_Cursor *cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
 
+  // The picture: a Cairo surface kept between frames, painted again only where
+  // something changed, and the texture it is copied into.
   SDL_Texture *texture_ = nullptr;
+  SDL_Renderer *renderer_ = nullptr;  // the one that made the texture
+  cairo_surface_t *surface_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   h_point painted_origin_ = {0, 0};
+  std::vector<SDL_Rect> painted_;  // window device pixels painted since take_painted
+  ImVec2 drawn_at_ = {-1, -1};     // inner_min_ at the last draw
   double painted_zoom_ = 0;
-  bool dirty_ = true;
+  bool dirty_ = true;           // everything is painted again
+  std::vector<h_rect> damage_;  // patcher areas painted again
+  // Where the boxes and cords lie, each box's rectangle as last placed: a box that moves
+  // is painted away from there, and an area painted looks only at what lies in it.
+  AreaMap map_;
+  h_rect extent_ = {0, 0, 0, 0};
+  bool extent_stale_ = true;
+  // What was drawn besides the patcher at the last paint: a change is painted again.
+  std::vector<h_box *> outlined_;
+  std::vector<host::Patcher::Cord> selected_cords_;
+  double grid_ = 0;
+  h_rect overlay_ = {0, 0, 0, 0};
 };
 
 }  // namespace boxhost

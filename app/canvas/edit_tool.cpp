@@ -16,12 +16,13 @@ namespace boxhost {
 
 namespace {
 
-constexpr double kGrid = 20;        // spacing of the edit grid's dots, patcher pixels
-constexpr double kCatch = 4;        // window pixels around a port, an edge or a cord
-constexpr double kStep = 1;         // an arrow key moves the selection this far
-constexpr double kShiftStep = 10;   // with Shift
-constexpr double kPasteStep = 10;   // each paste of the same boxes lands this much further
-constexpr double kTypingRoom = 18;  // beyond the typed text: the text margins and the cursor
+constexpr double kGrid = 20;          // spacing of the edit grid's dots, patcher pixels
+constexpr double kCatch = 4;          // window pixels around a port, an edge or a cord
+constexpr double kStep = 1;           // an arrow key moves the selection this far
+constexpr double kShiftStep = 10;     // with Shift
+constexpr double kPasteStep = 10;     // each paste of the same boxes lands this much further
+constexpr double kTypingRoom = 18;    // beyond the typed text: the text margins and the cursor
+constexpr double kAutoPatchGap = 10;  // between a selected box and the one placed under it
 
 h_symbol *text_sym() {
   static h_symbol *s = gensym("text");
@@ -103,6 +104,7 @@ struct EditTool::State {
   std::vector<h_atom> typing_before;
   std::unique_ptr<CanvasTool> run;  // Ctrl+click works the box as in run mode
   std::string copied;               // the clipboard's text as last copied here
+  std::string feeder;               // the box whose outlet the box being placed is fed from
   int pastes = 0;                   // pastes of it since
 
   State(Selection &s, EditHooks h) : sel(s), hooks(std::move(h)), run(make_run_tool()) {}
@@ -244,6 +246,7 @@ struct EditTool::State {
     // A box left empty goes, except a message box, which may well be empty.
     if (words.empty() && cls != gensym("message")) {
       sel.clear();
+      feeder.clear();
       if (made_here)
         c.patcher().remove(id);
       else
@@ -263,14 +266,30 @@ struct EditTool::State {
           doc.remove_boxes({id}, "New Box");
         sel.clear();
         sel.boxes.push_back(made_id);
+        if (made_here) feed(c, made_id);
         return;
       }
       fail(text + ": " + error);
     }
-    if (made_here)
+    if (made_here) {
+      EditHistory::Group group(edits, "New Box");
       edits.added_boxes({id}, "New Box");
-    else
+      feed(c, id);
+    } else {
       doc.record_attr(box, text_sym(), typing_before, "Edit Text");
+    }
+  }
+
+  // Auto-patching: the box placed under the one that was selected gets a cord from its
+  // left outlet to the new box's left inlet, in the same step.
+  void feed(Canvas &c, const std::string &id) {
+    const std::string source = feeder;
+    feeder.clear();
+    host::Patcher &p = c.patcher();
+    h_box *a = p.find(source), *b = p.find(id);
+    if (!a || !b || host::box_outlet_count(a) == 0 || host::box_inlet_count(b) == 0) return;
+    std::string error;
+    if (!c.document().connect_cord(a, 0, b, 0, error)) fail(error);
   }
 
   // ---- moving ----
@@ -328,7 +347,16 @@ void EditTool::press(Canvas &c, const PointerEvent &e) {
   h_box *box = c.box_at(e.at);
   // A click anywhere but the box being typed into ends the typing.
   if (s.typed(c) && box != s.typed(c)) s.finish_typing(c);
-  if (box && box == s.typed(c)) return;
+  // In the box being typed into, a click puts the cursor under the pointer and a double
+  // click selects the word there.
+  const auto in_box = [&c, &e](h_box *b) {
+    const h_rect r = c.view().rect(b);
+    return h_point{e.at.x - r.x, e.at.y - r.y};
+  };
+  if (box && box == s.typed(c)) {
+    c.view().editor_click(box, in_box(box), e.clicks);
+    return;
+  }
   s.start = s.now = e.at;
   // Ctrl+click works a box as in run mode, as in Pure Data.
   if (e.mods & (KMOD_CTRL | KMOD_GUI)) {
@@ -341,7 +369,6 @@ void EditTool::press(Canvas &c, const PointerEvent &e) {
     s.gesture = G::kConnect;
     s.from = *outlet;
     s.target.reset();
-    c.invalidate();
     return;
   }
   if (box) {
@@ -354,6 +381,7 @@ void EditTool::press(Canvas &c, const PointerEvent &e) {
       s.start_width = c.view().rect(box).width;
     } else if (e.clicks >= 2 && is_text_box(box)) {
       s.start_typing(c, box, host::textfield_text(host::box_textfield(box)), false);
+      c.view().editor_click(box, in_box(box), e.clicks);
     } else if (shift && s.sel.has(id)) {
       std::erase(s.sel.boxes, id);
     } else {
@@ -364,20 +392,17 @@ void EditTool::press(Canvas &c, const PointerEvent &e) {
       s.gesture = G::kMove;
       s.begin_move(c);
     }
-    c.invalidate();
     return;
   }
   if (auto cord = s.cord_at(c, e.at)) {
     s.sel.clear();
     s.sel.cord = cord;
-    c.invalidate();
     return;
   }
   if (!shift) s.sel.clear();
   s.band_base = s.sel.boxes;
   s.sel.cord.reset();
   s.gesture = G::kBand;
-  c.invalidate();
 }
 
 void EditTool::motion(Canvas &c, const PointerEvent &e, double dx, double dy) {
@@ -413,7 +438,6 @@ void EditTool::motion(Canvas &c, const PointerEvent &e, double dx, double dy) {
     case G::kNone:
       break;
   }
-  c.invalidate();
 }
 
 void EditTool::release(Canvas &c, const PointerEvent &e) {
@@ -451,7 +475,6 @@ void EditTool::release(Canvas &c, const PointerEvent &e) {
     case G::kNone:
       break;
   }
-  c.invalidate();
 }
 
 void EditTool::cancel(Canvas &c) {
@@ -469,10 +492,7 @@ void EditTool::cancel(Canvas &c) {
 void EditTool::hover(Canvas &c, const PointerEvent &e) {
   State &s = *s_;
   const std::optional<Port> hot = s.outlet_at(c, e.at);
-  if (hot != s.hot) {
-    s.hot = hot;
-    c.invalidate();
-  }
+  s.hot = hot;
   h_box *box = c.box_at(e.at);
   if (hot)
     c.set_cursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
@@ -482,6 +502,10 @@ void EditTool::hover(Canvas &c, const PointerEvent &e) {
     c.set_cursor(SDL_SYSTEM_CURSOR_IBEAM);
   else
     c.set_cursor(SDL_SYSTEM_CURSOR_ARROW);
+}
+
+void EditTool::leave(Canvas &) {
+  s_->hot.reset();
 }
 
 void EditTool::tick(Canvas &c) {
@@ -504,7 +528,6 @@ bool EditTool::key(Canvas &c, const SDL_KeyboardEvent &k) {
       c.view().key(box, code, static_cast<int32_t>(host_mods(k.keysym.mod)), 0);
       s.fit_typed(c);
     }
-    c.invalidate();
     return true;
   }
   if (sym == SDLK_BACKSPACE || sym == SDLK_DELETE) {
@@ -526,7 +549,6 @@ bool EditTool::key(Canvas &c, const SDL_KeyboardEvent &k) {
   s.begin_move(c);
   s.move_to(c, dx, dy);
   s.end_move(c, true);  // a key held down moves in one step
-  c.invalidate();
   return true;
 }
 
@@ -548,7 +570,6 @@ void EditTool::text(Canvas &c, const char *utf8) {
     c.view().key(box, ch, mods, ch);
   }
   s.fit_typed(c);
-  c.invalidate();
 }
 
 void EditTool::end_typing(Canvas &c) {
@@ -561,17 +582,29 @@ void EditTool::place(Canvas &c, Placed what) {
   State &s = *s_;
   s.finish_typing(c);
   const h_point origin = c.visible_origin();
-  const h_point at = c.pointer() ? h_point{std::round(c.pointer()->x), std::round(c.pointer()->y)}
-                                 : h_point{std::round(origin.x + 20), std::round(origin.y + 20)};
+  h_point at = c.pointer() ? h_point{std::round(c.pointer()->x), std::round(c.pointer()->y)}
+                           : h_point{std::round(origin.x + 20), std::round(origin.y + 20)};
   host::Patcher &p = c.patcher();
+  // With one box selected, the new one goes under it and is fed from it, as in Pure Data.
+  s.feeder.clear();
+  if (s.sel.boxes.size() == 1 && what != Placed::kComment) {
+    if (h_box *above = p.find(s.sel.boxes.front())) {
+      const h_rect r = c.view().rect(above);
+      at = h_point{r.x, r.y + r.height + kAutoPatchGap};
+      s.feeder = s.sel.boxes.front();
+    }
+  }
   std::string error;
   if (what == Placed::kNumber || what == Placed::kFloat) {
     const std::string cls = what == Placed::kNumber ? "number" : "floatbox";
     const std::string id = fresh_box_id(p, cls);
+    EditHistory::Group group(c.document().edits(), "New Box");
     if (!c.document().create_box(id, {host::Word{cls, false}}, error, &at)) {
       s.fail(cls + ": " + error);
+      s.feeder.clear();
       return;
     }
+    s.feed(c, id);
     s.sel.clear();
     s.sel.boxes.push_back(id);
     c.invalidate();
@@ -712,6 +745,39 @@ void EditTool::decorate(Canvas &c, host::View::PatcherPaint &how) {
     h_box *from = p.find(s.sel.cord->from), *to = p.find(s.sel.cord->to);
     if (from && to) how.selected_cords.push_back({from, s.sel.cord->outlet, to, s.sel.cord->inlet});
   }
+}
+
+h_rect EditTool::overlay_area(Canvas &c) {
+  State &s = *s_;
+  using G = State::Gesture;
+  host::Patcher &p = c.patcher();
+  const double px = 2 / c.window_per_patcher();  // the marks' border, and a pixel more
+  h_rect area{0, 0, 0, 0};
+  const auto add = [&area](h_rect r, double pad) {
+    r = h_rect{r.x - pad, r.y - pad, r.width + 2 * pad, r.height + 2 * pad};
+    if (!(area.width > 0)) {
+      area = r;
+      return;
+    }
+    const double x0 = std::min(area.x, r.x), y0 = std::min(area.y, r.y);
+    const double x1 = std::max(area.x + area.width, r.x + r.width);
+    const double y1 = std::max(area.y + area.height, r.y + r.height);
+    area = h_rect{x0, y0, x1 - x0, y1 - y0};
+  };
+  const auto port = [&](const Port &where, bool outlet) {
+    if (h_box *box = p.find(where.id)) add(c.view().port_rect(box, outlet, where.index), px);
+  };
+  if (s.gesture == G::kNone && s.hot) port(*s.hot, true);
+  if (s.gesture == G::kConnect) {
+    port(s.from, true);
+    if (s.target) {
+      port(*s.target, false);
+    } else {
+      add(h_rect{s.now.x, s.now.y, 0, 0}, px);
+    }
+  }
+  if (s.gesture == G::kBand) add(band_rect(s.start, s.now), px);
+  return area;
 }
 
 void EditTool::overlay(Canvas &c, cairo_t *cr) {

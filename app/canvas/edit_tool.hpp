@@ -56,8 +56,10 @@ class EditTool : public CanvasTool {
   void text(Canvas &c, const char *utf8) override;
   void cancel(Canvas &c) override;
   void hover(Canvas &c, const PointerEvent &e) override;
+  void leave(Canvas &) override;
   void decorate(Canvas &c, host::View::PatcherPaint &how) override;
   void overlay(Canvas &c, cairo_t *cr) override;
+  h_rect overlay_area(Canvas &c) override;
   void tick(Canvas &c) override;
   bool busy() const override;
 

@@ -21,6 +21,26 @@ void pop_mixed_value() {
   ImGui::PopItemFlag();
 }
 
+void set_next_scroll(ImVec2 scroll) {
+  ImGui::SetNextWindowScroll(scroll);
+}
+
+void close_popups() {
+  ImGuiContext &g = *ImGui::GetCurrentContext();
+  // The first modal one and what it opened stay.
+  int keep = 0;
+  while (keep < g.OpenPopupStack.Size) {
+    const ImGuiWindow *w = g.OpenPopupStack[keep].Window;
+    if (w && (w->Flags & ImGuiWindowFlags_Modal)) break;
+    ++keep;
+  }
+  if (keep == g.OpenPopupStack.Size)
+    keep = 0;
+  else
+    ++keep;
+  if (keep < g.OpenPopupStack.Size) ImGui::ClosePopupToLevel(keep, true);
+}
+
 void clear_active_item() {
   ImGui::ClearActiveID();
 }

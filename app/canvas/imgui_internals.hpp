@@ -16,6 +16,13 @@ void current_inner_rect(ImVec2 &min, ImVec2 &max);
 void push_mixed_value();
 void pop_mixed_value();
 
+// The scroll position of the next window begun (-1 on an axis leaves it), clamped to
+// what it can scroll in that very frame.
+void set_next_scroll(ImVec2 scroll);
+
+// Closes every open popup and menu but the modal dialogs.
+void close_popups();
+
 // Takes the keyboard and mouse from the item that holds them (an input field being
 // edited), so that the program can change what the item shows.
 void clear_active_item();

@@ -40,9 +40,17 @@ bool Document::open(const std::string &path, std::string &error) {
   return true;
 }
 
+bool Document::recover(const std::string &copy, const std::string &path, std::string &error) {
+  if (!open(copy, error)) return false;
+  path_ = path;
+  edits_.mark_unsaved();
+  return true;
+}
+
 bool Document::save(const std::string &path, std::string &error) {
   if (!write_patcher_file(*patcher_, path, error)) return false;
   path_ = path;
+  edits_.mark_saved();
   return true;
 }
 
@@ -246,6 +254,18 @@ bool Document::undo(bool forward, std::vector<std::string> &ids, std::string &er
   for (const std::string &id : watched)
     if (h_box *box = patcher_->find(id)) watched_.insert(box);
   return ok;
+}
+
+std::string class_names(const std::vector<h_box *> &boxes) {
+  std::vector<std::string> names;
+  for (h_box *box : boxes) {
+    h_symbol *name = host::box_classname(box);
+    const std::string text = name ? name->s_name : "box";
+    if (std::find(names.begin(), names.end(), text) == names.end()) names.push_back(text);
+  }
+  std::string out;
+  for (const std::string &n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
 }
 
 }  // namespace boxhost

@@ -42,6 +42,11 @@ class Document {
   // PATH. False with a message naming the file; a failed open leaves everything as it was.
   bool open(const std::string &path, std::string &error);
   bool save(const std::string &path, std::string &error);
+  // Opens the recovery copy COPY of the patcher last saved as PATH (empty: never saved):
+  // the patcher is COPY's, its file PATH, and it counts as changed since saved.
+  bool recover(const std::string &copy, const std::string &path, std::string &error);
+  // Whether the patcher changed since it was last opened or saved.
+  bool modified() const { return edits_.modified(); }
   // Renders the whole patcher to a PNG file at SCALE device pixels per patcher pixel.
   bool write_picture(const std::string &path, double scale, std::string &error);
   // Empties the patcher and forgets every watched box.
@@ -91,5 +96,9 @@ class Document {
   std::set<h_box *> watched_;
   std::string path_;
 };
+
+// The names BOXES were made under (number, floatbox, message), each once, in the order
+// of BOXES: "number, floatbox". What a heading over a selection calls it.
+std::string class_names(const std::vector<h_box *> &boxes);
 
 }  // namespace boxhost

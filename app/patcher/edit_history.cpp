@@ -70,8 +70,12 @@ void EditHistory::push(Step step) {
     for (size_t i = 0; i < last.size(); ++i) last[i].after = std::move(step.changes[i].after);
     return;
   }
+  step.serial = ++serials_;
   done_.push_back(std::move(step));
-  if (done_.size() > kMaxSteps) done_.erase(done_.begin());
+  if (done_.size() > kMaxSteps) {
+    base_ = done_.front().serial;
+    done_.erase(done_.begin());
+  }
 }
 
 void EditHistory::record(Change change, const std::string &label, bool merge) {
@@ -148,6 +152,8 @@ const std::string &EditHistory::redo_label() const {
 void EditHistory::clear() {
   done_.clear();
   undone_.clear();
+  base_ = ++serials_;
+  saved_ = base_;
 }
 
 // Brings back the boxes of a snapshot, or takes them away keeping one.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,19 @@ class EditHistory {
   // How many steps there are to undo; a test's and a title's view of the history.
   size_t depth() const { return done_.size(); }
 
+  // Which state the patcher is in: each step done gets a number of its own, so undoing
+  // back to where it was saved gives that state again.
+  uint64_t state() const { return done_.empty() ? base_ : done_.back().serial; }
+  // The patcher was saved (or opened) as it is now; the next change is a step of its own.
+  void mark_saved() {
+    seal();
+    saved_ = state();
+  }
+  // The patcher holds what no file holds (it was brought back from a recovery copy).
+  void mark_unsaved() { saved_ = kNoState; }
+  // Whether the patcher differs from what was last saved or opened.
+  bool modified() const { return state() != saved_; }
+
  private:
   struct Change {
     enum class Kind { kAddBoxes, kRemoveBoxes, kAddCord, kRemoveCord, kAttr };
@@ -90,7 +104,12 @@ class EditHistory {
     std::string label;
     std::vector<Change> changes;
     bool merging = false;  // its one attribute change may take more of the same
+    uint64_t serial = 0;   // the state it leads to
   };
+  static constexpr uint64_t kNoState = ~uint64_t{0};
+  uint64_t serials_ = 0;  // the last serial given to a step
+  uint64_t base_ = 0;     // the state with no step to undo
+  uint64_t saved_ = 0;    // the state last saved or opened
 
   void record(Change change, const std::string &label, bool merge = false);
   void push(Step step);

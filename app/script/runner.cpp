@@ -80,6 +80,18 @@ void Runner::install_listener() {
   listener.attr_changed = [event](h_box *box, h_symbol *name) {
     event(box, "attr " + host::symbol_text(name ? name->s_name : ""));
   };
+  // A message that a box does not understand, sent along a cord by whatever sent it,
+  // is reported as `send` reports one: the box and the message.
+  listener.unhandled = [this](h_box *box, h_symbol *selector) {
+    const std::string id = box_id(box);
+    if (id.empty()) return;
+    const std::string message =
+        id + ": no method " + host::symbol_text(selector ? selector->s_name : "");
+    if (unhandled)
+      unhandled(message);
+    else
+      report(message);
+  };
   host::set_listener(std::move(listener));
 }
 

@@ -68,6 +68,9 @@ class Runner {
   // Called with each line after it is printed, without the newline (the window's
   // console listens).
   std::function<void(Channel channel, const std::string &line)> tap;
+  // Called with "ID: no method NAME" when a message along a cord found no method in box
+  // ID (the window reports it as its own); unset, it is reported at the current location.
+  std::function<void(const std::string &message)> unhandled;
 
   // The document the commands work on: the patcher, its file and its edits.
   Document &document() { return document_; }

@@ -7,6 +7,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <utility>
 
@@ -166,6 +167,13 @@ void Console::draw(ImFont *mono) {
   if (mono) ImGui::PushFont(mono);
   const float input_h = ImGui::GetFrameHeightWithSpacing();
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::GetStyleColorVec4(ImGuiCol_FrameBg));
+  // The log's height is known before it is laid out, so that a line added since the last
+  // frame is scrolled into view in this one (ImGui would measure it a frame late).
+  const float line_h = ImGui::GetTextLineHeight() + style.ItemSpacing.y;
+  ImGui::SetNextWindowContentSize(
+      ImVec2(0, std::max(0.0f, static_cast<float>(lines_.size()) * line_h - style.ItemSpacing.y)));
+  if (scroll_to_end_ || log_at_end_)
+    imgui::set_next_scroll(ImVec2(-1, 1e9f));  // clamped to the end
   ImGui::BeginChild("log", ImVec2(0, -input_h), true, ImGuiWindowFlags_HorizontalScrollbar);
   // How many characters of the (monospaced) log font fit on a line.
   const float column = ImGui::CalcTextSize("M").x;
@@ -184,7 +192,7 @@ void Console::draw(ImFont *mono) {
   }
   clipper.End();
   // New lines keep the log at its end unless the user scrolled back.
-  if (scroll_to_end_ || at_end) ImGui::SetScrollHereY(1.0f);
+  log_at_end_ = at_end || scroll_to_end_;
   scroll_to_end_ = false;
   ImGui::EndChild();
   ImGui::PopStyleColor();

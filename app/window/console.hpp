@@ -63,6 +63,7 @@ class Console {
   bool focus_input_ = false;
   bool took_keyboard_ = false;
   bool scroll_to_end_ = true;
+  bool log_at_end_ = true;   // the log was scrolled to its end at the last frame
   size_t log_columns_ = 80;  // characters on a line of the log, as last drawn
 };
 

@@ -70,7 +70,13 @@ bool FileDialog::draw(std::string &chosen) {
   const ImGuiViewport *viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   const float em = ImGui::GetFontSize();
-  ImGui::SetNextWindowSize(ImVec2(em * 34, 0), ImGuiCond_Appearing);
+  // In a small window the dialog shrinks to fit, its list first, so that its buttons
+  // (Replace and Keep It too) stay in sight.
+  const float margin = em;
+  ImGui::SetNextWindowSize(ImVec2(std::min(em * 34, viewport->Size.x - 2 * margin), 0),
+                           ImGuiCond_Appearing);
+  ImGui::SetNextWindowSizeConstraints(
+      ImVec2(0, 0), ImVec2(viewport->Size.x - 2 * margin, viewport->Size.y - 2 * margin));
   shown_ = ImGui::BeginPopupModal(kTitle, nullptr, ImGuiWindowFlags_NoSavedSettings);
   if (!shown_) return false;
   bool done = false;
@@ -87,7 +93,16 @@ bool FileDialog::draw(std::string &chosen) {
   ImGui::TextDisabled("%s", folder_.string().c_str());
 
   // Its folders and patcher files.
-  ImGui::BeginChild("entries", ImVec2(0, em * 16), true);
+  // The question whether to replace a file takes a row (or more, wrapped) of its own.
+  const std::string question = target().filename().string() + " exists. Replace it?";
+  const float asking = confirm_ ? ImGui::CalcTextSize(question.c_str(), nullptr, false,
+                                                      ImGui::GetContentRegionAvail().x)
+                                          .y +
+                                      ImGui::GetStyle().ItemSpacing.y
+                                : 0;
+  const float list_h =
+      std::clamp(viewport->Size.y - 2 * margin - em * 11 - asking, em * 2, em * 16);
+  ImGui::BeginChild("entries", ImVec2(0, list_h), true);
   if (!problem_.empty()) ImGui::TextDisabled("%s", problem_.c_str());
   if (entries_.empty() && problem_.empty()) ImGui::TextDisabled("No patcher files here.");
   fs::path enter;
@@ -112,22 +127,32 @@ bool FileDialog::draw(std::string &chosen) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Name");
   ImGui::SameLine();
-  if (ImGui::IsWindowAppearing() || refocus_) ImGui::SetKeyboardFocusHere();
+  // The name field has the keyboard when the dialog opens, and again after Keep It;
+  // the name proposed is selected, so that what is typed replaces it.
+  if (focus_frames_ > 0) --focus_frames_;
+  if (ImGui::IsWindowAppearing() || refocus_) {
+    ImGui::SetKeyboardFocusHere();
+    focus_frames_ = 2;
+  }
   refocus_ = false;
   ImGui::SetNextItemWidth(-FLT_MIN);
-  go = ImGui::InputTextWithHint("##name", "patcher.json", &name_,
-                                ImGuiInputTextFlags_EnterReturnsTrue) ||
+  go = ImGui::InputTextWithHint(
+           "##name", "patcher.json", &name_,
+           ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll) ||
        go;
   ImGui::Spacing();
 
   if (confirm_) {
-    ImGui::TextWrapped("%s exists. Replace it?", target().filename().string().c_str());
+    ImGui::TextWrapped("%s", question.c_str());
     if (ImGui::Button("Replace")) {
       chosen = target().string();
       done = true;
     }
     ImGui::SameLine();
-    if (ImGui::Button("Keep It")) confirm_ = false;
+    if (ImGui::Button("Keep It")) {
+      confirm_ = false;
+      refocus_ = true;
+    }
   } else {
     const float button = em * 6;
     ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * button -

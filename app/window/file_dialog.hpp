@@ -18,6 +18,9 @@ class FileDialog {
   // Draws the dialog while it is open. True with CHOSEN, once, when a file was chosen.
   bool draw(std::string &chosen);
   bool is_open() const { return shown_; }
+  // Whether the dialog needs another frame soon: the name field takes the keyboard a
+  // frame after it asks for it, and a key typed before then would be lost.
+  bool settling() const { return focus_frames_ > 0; }
 
  private:
   struct Entry {
@@ -34,7 +37,8 @@ class FileDialog {
   std::string name_;
   std::string problem_;   // why the folder could not be listed
   bool confirm_ = false;  // asking whether to replace a file
-  bool refocus_ = false;  // the name field takes the keyboard again at the next draw
+  bool refocus_ = false;  // the name field takes the keyboard at the next draw
+  int focus_frames_ = 0;  // frames still to draw until the name field has the keyboard
 };
 
 }  // namespace boxhost

@@ -113,6 +113,20 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
     note("Select a box to see its properties here.");
     return;
   }
+  // The heading: the class and the box, or how many boxes of which classes ("2 boxes:
+  // number, floatbox"; one name alone goes first, "number  3 boxes").
+  const std::string names = class_names(boxes);
+  const bool one_name = names.find(", ") == std::string::npos;
+  const std::string *id = document.patcher().id_of(boxes.front());
+  const std::string count = std::to_string(boxes.size()) + " boxes";
+  if (heading) ImGui::PushFont(heading);
+  ImGui::TextUnformatted(one_name ? names.c_str() : (count + ": " + names).c_str());
+  if (heading) ImGui::PopFont();
+  if (one_name) {
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s", boxes.size() == 1 ? (id ? id->c_str() : "") : count.c_str());
+  }
+  ImGui::Spacing();
   h_class *cls = host::box_class(boxes.front());
   for (h_box *box : boxes) {
     if (host::box_class(box) != cls) {
@@ -122,17 +136,6 @@ void Inspector::draw(Document &document, const std::vector<h_box *> &boxes, ImFo
       return;
     }
   }
-  // The heading: the class, and the box or how many.
-  h_symbol *name = host::box_classname(boxes.front());
-  if (heading) ImGui::PushFont(heading);
-  ImGui::TextUnformatted(name ? name->s_name : "box");
-  if (heading) ImGui::PopFont();
-  ImGui::SameLine();
-  const std::string *id = document.patcher().id_of(boxes.front());
-  const std::string which =
-      boxes.size() == 1 ? (id ? *id : std::string()) : std::to_string(boxes.size()) + " boxes";
-  ImGui::TextDisabled("%s", which.c_str());
-  ImGui::Spacing();
 
   for (const host::SheetGroup &group : host::attribute_sheet(cls)) {
     const std::string &category = group.category;

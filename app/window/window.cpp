@@ -172,7 +172,9 @@ void Window::update_title() {
     const size_t slash = file.rfind('/');
     name = slash == std::string::npos ? file : file.substr(slash + 1);
   }
-  const std::string title = name + (edit_mode_ ? " [edit]" : "") + " - boxhost";
+  // A mark from the first change until it is saved, as every editor shows it.
+  const std::string title =
+      name + (document_.modified() ? "*" : "") + (edit_mode_ ? " [edit]" : "") + " - boxhost";
   if (title != title_) SDL_SetWindowTitle(window_, title.c_str());
   title_ = title;
 }
@@ -213,6 +215,8 @@ void Window::follow_patcher() {
 // ---- The frame --------------------------------------------------------------------------
 
 void Window::frame() {
+  last_frame_ = SDL_GetTicks();
+  console_changed_ = false;
   follow_patcher();
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -227,6 +231,10 @@ void Window::frame() {
   ImGui::NewFrame();
   // A field edited again starts from the text it shows, never from an older one's undo.
   imgui::forget_idle_text_state();
+  if (close_popups_) {
+    imgui::close_popups();
+    close_popups_ = false;
+  }
 
   const ImGuiViewport *viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
@@ -234,10 +242,12 @@ void Window::frame() {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  // The window's background is the renderer's clear colour (filling it as ImGui's
+  // geometry would cost the software renderer every pixel again).
   ImGui::Begin("boxhost", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_MenuBar |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_NoScrollWithMouse);
+                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   menu_bar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));  // canvas, bar and console touch
@@ -288,12 +298,15 @@ void Window::frame() {
   save_as_dialog();
   shortcuts_window();
   context_menu();
+  unsaved_question();
+  recovery_offer();
+  update_title();
 
   ImGui::Render();
-  SDL_SetRenderDrawColor(renderer_, 246, 246, 245, 255);
-  SDL_RenderClear(renderer_);
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-  SDL_RenderPresent(renderer_);
+  // Only what differs from the last frame is drawn and sent to the screen.
+  for (const SDL_Rect &r : canvas_->take_painted()) screen_.damage(r);
+  screen_.present(renderer_, window_, ImGui::GetDrawData(), display_,
+                  SDL_Color{246, 246, 245, 255});
 }
 
 void Window::console_panel(ImVec2 size) {
@@ -334,20 +347,35 @@ void Window::inspector_panel(ImVec2 size) {
 // One event: ImGui sees it first; the window's shortcuts come next; the canvas gets
 // pointer events on it and the keys that nothing else wants.
 void Window::route(const SDL_Event &e) {
-  frames_ = std::max(frames_, 2);  // one frame to react, one to settle
   ImGuiIO &io = ImGui::GetIO();
+  // Pointer movement over the canvas alone changes nothing ImGui draws: the canvas
+  // asks for a frame when it has something to paint again. Everything else gets one
+  // frame to react and one to settle.
+  const bool over_canvas =
+      e.type == SDL_MOUSEMOTION && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) &&
+      (e.motion.state == 0 ? canvas_->under_pointer(e.motion.x, e.motion.y) : pressed_on_canvas_);
+  if (e.type == SDL_MOUSEBUTTONDOWN)
+    pressed_on_canvas_ = canvas_->under_pointer(e.button.x, e.button.y);
+  if (!over_canvas || !pointer_on_canvas_) frames_ = std::max(frames_, 2);
+  if (e.type == SDL_MOUSEMOTION) pointer_on_canvas_ = over_canvas;
   switch (e.type) {
     case SDL_QUIT:
-      quit_ = true;
+      request(Pending::kQuit);
       return;
     case SDL_WINDOWEVENT:
+      // Resized, exposed, shown: the window's pixels may no longer hold the last frame.
+      screen_.invalidate();
       ImGui_ImplSDL2_ProcessEvent(&e);
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) request(Pending::kQuit);
       // A gesture whose release went elsewhere ends with the window's focus.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) canvas_->tool().cancel(*canvas_);
-      canvas_->invalidate();
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+        canvas_->pointer_left();
+        pointer_on_canvas_ = false;
+      }
       return;
     case SDL_TEXTINPUT:
+      if (asking_ || offering_) return;  // the question's keys are its own
       // The modifiers of the key that typed it: SDL's current state may already have
       // seen the modifier's release.
       if (!types_text(typing_mods_)) return;  // a chord
@@ -359,6 +387,15 @@ void Window::route(const SDL_Event &e) {
       return;
     case SDL_KEYDOWN:
       typing_mods_ = e.key.keysym.mod;
+      if (dialog_key(e.key)) return;
+      // Escape closes what is open over the patcher (a menu, a box's menu, the list of
+      // keys) before it means anything to the canvas.
+      if (e.key.keysym.sym == SDLK_ESCAPE && !save_as_.is_open() &&
+          (shortcuts_shown_ || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))) {
+        close_popups_ = true;
+        shortcuts_shown_ = false;
+        return;
+      }
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (const Shortcut *s = shortcut_for(e.key.keysym.sym, e.key.keysym.mod)) {
         // In a text field of the console, the inspector or a dialog, the clipboard's and
@@ -371,7 +408,16 @@ void Window::route(const SDL_Event &e) {
         to_canvas(e);
       return;
     case SDL_MOUSEBUTTONDOWN:
+      // A click outside an open menu only closes it: it never reaches the canvas.
+      click_closes_popup_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (!click_closes_popup_) to_canvas(e);
+      return;
     case SDL_MOUSEBUTTONUP:
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (!click_closes_popup_) to_canvas(e);
+      click_closes_popup_ = false;
+      return;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEWHEEL:
       ImGui_ImplSDL2_ProcessEvent(&e);
@@ -404,6 +450,62 @@ bool is_edge(const SDL_Event &e) {
 
 }  // namespace
 
+// Lines the boxes print (a drag prints one a step) are shown at most kConsoleFrameMs
+// apart: the box itself shows each step at once, and a frame for every line would cost
+// more than everything else a drag does. A line that comes sooner is shown when the
+// time is up, a timer waking the loop.
+bool Window::console_frame_due() {
+  if (!console_changed_) return false;
+  if (frames_ > 0) return true;
+  const uint32_t now = SDL_GetTicks();
+  if (now - last_frame_ >= kConsoleFrameMs) {
+    frames_ = 1;
+    return true;
+  }
+  if (!console_timer_) console_timer_ = wake_after(kConsoleFrameMs - (now - last_frame_));
+  return false;
+}
+
+// Wakes the loop MS milliseconds from now, once.
+SDL_TimerID Window::wake_after(uint32_t ms) {
+  return SDL_AddTimer(
+      std::max<uint32_t>(ms, 1),
+      [](uint32_t, void *param) -> uint32_t {
+        // The event's type travels in the pointer: a timer may fire after the window
+        // has gone, when SDL drops the event unseen.
+        SDL_Event e{};
+        e.type = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(param));
+        SDL_PushEvent(&e);
+        return 0;
+      },
+      reinterpret_cast<void *>(static_cast<uintptr_t>(wake_event_)));
+}
+
+// While the patcher has unsaved edits, a copy of it is written a little after the last
+// one (not at every step of a drag), and taken away once it is saved again.
+void Window::keep_recovery() {
+  if (!document_.modified()) {
+    recovery_.remove();
+    recovery_due_ = 0;
+    recovery_state_ = document_.edits().state();
+    return;
+  }
+  const uint64_t state = document_.edits().state();
+  const uint32_t now = SDL_GetTicks();
+  if (state != recovery_state_ || recovery_force_) {
+    recovery_state_ = state;
+    recovery_force_ = false;
+    recovery_due_ = now + kRecoveryDelayMs;
+    if (recovery_due_ == 0) recovery_due_ = 1;
+    wake_after(kRecoveryDelayMs);
+  }
+  if (recovery_due_ == 0 || static_cast<int32_t>(now - recovery_due_) < 0) return;
+  recovery_due_ = 0;
+  std::string error;
+  if (!recovery_.write(document_.patcher(), document_.path(), error))
+    report("recovery copy: " + error);
+}
+
 int Window::run() {
   SdlVideo video;
   if (!video.ok()) {
@@ -420,8 +522,9 @@ int Window::run() {
                  : channel == Runner::Channel::kEcho ? Console::Kind::kInput
                                                      : Console::Kind::kOutput,
                  line);
-    frames_ = std::max(frames_, 2);
+    console_changed_ = true;
   });
+  runner_.unhandled = [this](const std::string &message) { report(message); };
   // A task scheduled from anywhere wakes the loop.
   wake_event_ = SDL_RegisterEvents(1);
   const uint32_t wake = wake_event_;
@@ -430,6 +533,12 @@ int Window::run() {
     e.type = wake;
     SDL_PushEvent(&e);
   });
+  // What scripts did before the window opened is theirs: the window's question and its
+  // recovery copy are about the edits made while it is open.
+  document_.edits().mark_saved();
+  recovery_state_ = document_.edits().state();
+  recoverable_ = recovery_.left_behind();
+  offering_ = !recoverable_.empty();
   note("Type a command below: help lists them, F1 the keys.");
   if (std::string w = history_.take_warning(); !w.empty()) note("boxhost: " + w, true);
   console_.focus_input();
@@ -438,7 +547,7 @@ int Window::run() {
     SDL_Event e;
     bool edge = false;
     // Sleep until something happens, unless a frame or a task is owed.
-    if (frames_ == 0 && !host::tasks_pending() && !canvas_->needs_paint()) {
+    if (frames_ == 0 && !host::tasks_pending() && !canvas_->needs_paint() && !console_frame_due()) {
       if (SDL_WaitEvent(&e) != 1) break;
       route(e);
       edge = is_edge(e);
@@ -449,13 +558,24 @@ int Window::run() {
     }
     if (quit_) break;
     host::service_tasks([this](const std::string &why) { report(why); });
-    if (canvas_->needs_paint()) frames_ = std::max(frames_, 1);
+    // A change of the canvas alone goes straight to the window between frames.
+    if (console_timer_ && SDL_GetTicks() - last_frame_ >= kConsoleFrameMs) console_timer_ = 0;
+    console_frame_due();
+    if (frames_ == 0 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) &&
+        !canvas_->present_changes(renderer_))
+      frames_ = 1;
     if (frames_ > 0) {
       frame();
       --frames_;
     }
+    keep_recovery();
+    if (!helpers_.empty()) reap_helpers();
   }
   host::set_task_wakeup(nullptr);
+  runner_.unhandled = nullptr;
+  if (console_timer_) SDL_RemoveTimer(console_timer_);
+  // A clean end leaves no recovery copy: what was not saved was let go.
+  recovery_.remove();
   // Ends what the user left open: a gesture gets its release, and an edit commits as
   // it does when focus moves away.
   canvas_->tool().cancel(*canvas_);

@@ -6,11 +6,13 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "canvas/canvas.hpp"
 #include "canvas/edit_tool.hpp"
@@ -21,6 +23,8 @@
 #include "window/file_dialog.hpp"
 #include "window/inspector.hpp"
 #include "window/platform.hpp"
+#include "window/recovery.hpp"
+#include "window/screen.hpp"
 #include "window/shortcuts.hpp"
 #include "window/window.hpp"
 
@@ -35,6 +39,8 @@ constexpr float kMinConsole = 80;
 constexpr float kInspectorWidth = 360;  // the inspector's first width
 constexpr float kMinInspector = 220;
 constexpr int kMinWidth = 480, kMinHeight = 320;  // the smallest first window
+constexpr uint32_t kRecoveryDelayMs = 2000;       // a recovery copy follows the last edit
+constexpr uint32_t kConsoleFrameMs = 250;         // lines printed are shown this often
 
 class Window {
  public:
@@ -78,6 +84,21 @@ class Window {
   void note(const std::string &text, bool error = false);
   void report(const std::string &message);
 
+  bool console_frame_due();
+  SDL_TimerID wake_after(uint32_t ms);
+
+  // What waits for the answer to the unsaved-changes question.
+  enum class Pending { kNone, kQuit, kLine };
+  void request(Pending what, const std::string &line = "");
+  void proceed();
+  void answer(int choice);  // 0 save, 1 discard, 2 cancel
+  void unsaved_question();
+  void recovery_offer();
+  void take_offer(int choice);  // 0 recover, 1 discard, 2 later
+  bool dialog_key(const SDL_KeyboardEvent &k);
+  void keep_recovery();
+  void open_help(const std::string &id);
+  void reap_helpers();
   void route(const SDL_Event &e);
   void to_canvas(const SDL_Event &e);
 
@@ -96,6 +117,7 @@ class Window {
   ImGuiContext *imgui_ = nullptr;
   bool sdl_backend_ = false, renderer_backend_ = false;
   Fonts fonts_;
+  Screen screen_;  // what the window's pixels hold: a frame draws only what differs
   uint32_t wake_event_ = 0;
 
   bool console_shown_ = true;
@@ -116,8 +138,26 @@ class Window {
   std::string title_;
   int64_t console_lines_ = 0;
   bool commands_ok_ = true;
-  int frames_ = 2;            // frames still to draw before the loop may sleep
-  uint16_t typing_mods_ = 0;  // the modifiers of the last key pressed
+  int frames_ = 2;                   // frames still to draw before the loop may sleep
+  bool pointer_on_canvas_ = false;   // the last pointer movement was over the canvas alone
+  bool pressed_on_canvas_ = false;   // the last button press was on the canvas
+  bool close_popups_ = false;        // Escape closes the menus at the next frame
+  bool click_closes_popup_ = false;  // the button held was pressed outside an open menu
+  bool console_changed_ = false;     // lines were added since the last frame
+  uint32_t last_frame_ = 0;          // SDL_GetTicks at the last frame
+  SDL_TimerID console_timer_ = 0;    // wakes the loop to show lines added
+  // Unsaved changes: what waits for the question's answer, and the recovery copy.
+  std::vector<pid_t> helpers_;  // help windows opened from this one
+  Pending pending_ = Pending::kNone;
+  std::string pending_line_;  // a console line (open FILE) that waits
+  bool asking_ = false;       // the question is open
+  Recovery recovery_;
+  std::vector<Recovery::Copy> recoverable_;  // offered back at the start
+  bool offering_ = false;
+  uint64_t recovery_state_ = 0;  // the patcher's state the copy was last planned for
+  bool recovery_force_ = false;  // a copy is written even though nothing changed since
+  uint32_t recovery_due_ = 0;    // SDL_GetTicks when the copy is written, 0 none
+  uint16_t typing_mods_ = 0;     // the modifiers of the last key pressed
   bool quit_ = false;
 };
 

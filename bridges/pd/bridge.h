@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Bumped whenever a table or record below changes, so that a stale module is refused. */
-#define NB_ABI_VERSION 2
+#define NB_ABI_VERSION 3
 
 /* One atom. A symbol's text is owned by whoever made the atom and stays valid for the
  * call it is passed to (or, for atoms the host half answers, until its next call). */
@@ -81,7 +81,19 @@ typedef struct nb_pd_calls {
                        const nb_atom *argv);
   /* The box asked to be drawn again. */
   void (*redraw)(void *owner);
+  /* The box's left outlet sent an int, or a float: every number it sends comes here, in
+   * one plain call from the host (send_number hears the right outlet's). */
+  void (*send_int)(void *owner, int64_t n);
+  void (*send_float)(void *owner, double f);
 } nb_pd_calls;
+
+/* The routines that take a number into a box at once (box_numbers), each called with the
+ * box's object: the class's int method taking a whole number, its float method taking a
+ * double. A null one: that number goes through box_number. */
+typedef struct nb_numbers {
+  void (*on_int)(void *object, int64_t n);
+  void (*on_float)(void *object, double f);
+} nb_numbers;
 
 /* What the Pd half calls on the host half. Functions that can fail answer 0 and write a
  * message of at most SIZE bytes (terminated) into ERROR. */
@@ -100,6 +112,10 @@ typedef struct nb_host {
 
   /* A Pd number: "int" when it is a whole number within 64 bits, else "float". */
   void (*box_number)(nb_box *b, double f);
+  /* The routines that take the box's numbers at once, as box_number would give them,
+   * and in *OBJECT the object to call them with; valid while the box lives (its class's
+   * methods are all added when the plug-in is loaded). */
+  nb_numbers (*box_numbers)(nb_box *b, void **object);
   void (*box_bang)(nb_box *b);
   /* Any other message: an attribute name sets that attribute; otherwise the message goes
    * to the box's method of that name. 0 when the box has no such attribute or message

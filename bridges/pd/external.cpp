@@ -153,6 +153,29 @@ void send_number(void *owner, int outlet, double value) {
   if (t_outlet *o = outlet_of(owner, outlet)) outlet_float(o, pd_float(value));
 }
 
+// The left outlet's numbers, which come here in one call from the host each. A whole
+// number becomes the Pd float its double would (the same rounding as send_number's):
+// within 2^53 the double is exact, so one conversion gives the same float as two, and
+// the number passing a chain of boxes waits for one conversion less in each.
+void send_int(void *owner, int64_t n) {
+  auto *x = static_cast<t_numberobj *>(owner);
+  constexpr int64_t kExact = int64_t{1} << 53;
+  if (x->send || n > kExact || n < -kExact) [[unlikely]] {
+    send_number(owner, 0, static_cast<double>(n));
+    return;
+  }
+  outlet_float(x->outlets[0], static_cast<t_float>(n));
+}
+
+void send_float(void *owner, double f) {
+  auto *x = static_cast<t_numberobj *>(owner);
+  if (x->send) [[unlikely]] {
+    send_number(owner, 0, f);
+    return;
+  }
+  outlet_float(x->outlets[0], pd_float(f));
+}
+
 void send_bang(void *owner, int outlet) {
   auto *x = static_cast<t_numberobj *>(owner);
   if (t_pd *to = send_target(x, outlet)) pd_bang(to);
@@ -316,6 +339,7 @@ void *number_new(t_symbol *s, int argc, t_atom *argv) {
   }
   if (warning[0]) problems = warning + (problems.empty() ? "" : "\n" + problems);
   report(x, problems.c_str());
+  x->numbers = number_host->box_numbers(x->box, &x->object);
   if (x->follows_font) number_host->box_follow_font(x->box, number_font_of(x->glist));
   return x;
 }
@@ -328,7 +352,27 @@ void number_free(t_numberobj *x) {
   x->box = nullptr;
 }
 
+// A number goes to the box's routine for it at once: a whole number within 64 bits (2^63
+// is exact as a Pd float, and within it the conversion is defined) to the int routine,
+// every other to the float one; to the host half when the box has no such routine. The
+// whole number is taken from the Pd float itself, without a double between.
 void number_float(t_numberobj *x, t_floatarg f) {
+  constexpr auto kLimit = static_cast<t_float>(9223372036854775808.0);
+  if (f >= -kLimit && f < kLimit) {
+    const auto n = static_cast<int64_t>(f);
+    if (static_cast<t_float>(n) == f) {
+      if (x->numbers.on_int) [[likely]] {
+        x->numbers.on_int(x->object, n);
+        return;
+      }
+      number_host->box_number(x->box, f);
+      return;
+    }
+  }
+  if (x->numbers.on_float) [[likely]] {
+    x->numbers.on_float(x->object, f);
+    return;
+  }
   number_host->box_number(x->box, f);
 }
 
@@ -343,7 +387,7 @@ void number_list(t_numberobj *x, t_symbol *, int argc, t_atom *argv) {
   if (argc == 0) {
     number_host->box_bang(x->box);
   } else if (argv[0].a_type == A_FLOAT) {
-    number_host->box_number(x->box, argv[0].a_w.w_float);
+    number_float(x, argv[0].a_w.w_float);
   } else {
     pd_error(x, "%s: list: expects a number first, got '%s'", x->classname->s_name,
              atoms_string(argc, argv).c_str());
@@ -481,7 +525,8 @@ std::string number_folder() {
 }
 
 bool load_host(const std::string &folder) {
-  static const nb_pd_calls calls = {send_number, send_bang, send_message, redraw};
+  static const nb_pd_calls calls = {send_number, send_bang, send_message,
+                                    redraw,      send_int,  send_float};
   const std::string module = folder + "/number_host.so";
   void *handle = dlmopen(LM_ID_NEWLM, module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {

@@ -387,6 +387,13 @@ nb_box *box_new(void *owner, const char *classname, int argc, const nb_atom *arg
       return nullptr;
     }
     h.boxes[b->box] = b;
+    // The numbers of the left outlet go to the Pd half in one call each, the rest through
+    // the listener.
+    host::NumberTap tap;
+    tap.on_int = h.calls.send_int;
+    tap.on_float = h.calls.send_float;
+    tap.context = owner;
+    host::tap_numbers(b->box, 0, &tap);
     write_message(warning, size, notes);
     return b;
   } catch (const std::exception &e) {
@@ -448,6 +455,16 @@ void box_number(nb_box *b, double f) {
   h_atom a;
   h_symbol *s = number_atom(f, a);
   object_method_typed(b->box, s, 1, &a, nullptr);
+}
+
+nb_numbers box_numbers(nb_box *b, void **object) {
+  *object = b->box;
+  nb_numbers n{};
+  if (const host::NumberMethods *m = host::number_methods(host::box_class(b->box))) {
+    n.on_int = m->on_int;
+    n.on_float = m->on_float;
+  }
+  return n;
 }
 
 void box_bang(nb_box *b) {
@@ -836,7 +853,7 @@ extern "C" __attribute__((visibility("default"))) const nb_host *number_host_ope
   Host &h = state();
   if (h.table.abi == NB_ABI_VERSION) return &h.table;
   if (!calls || !calls->send_number || !calls->send_bang || !calls->send_message ||
-      !calls->redraw) {
+      !calls->redraw || !calls->send_int || !calls->send_float) {
     write_message(error, size, "the Pd half gave no calls");
     return nullptr;
   }
@@ -865,6 +882,7 @@ extern "C" __attribute__((visibility("default"))) const nb_host *number_host_ope
   t.box_free = box_free;
   t.box_shown = box_shown;
   t.box_number = box_number;
+  t.box_numbers = box_numbers;
   t.box_bang = box_bang;
   t.box_message = box_message;
   t.box_saved = box_saved;

@@ -17,6 +17,8 @@ extern "C" {
 struct t_numberobj {
   t_object ob;
   nb_box *box;           // the host's box, owned by the host half
+  void *object;          // the box's object, for NUMBERS
+  nb_numbers numbers;    // the routines that take its numbers at once
   t_symbol *classname;   // "number" or "floatbox": what the patch file says
   t_glist *glist;        // the canvas the object was made on
   t_outlet *outlets[2];  // the value (left) and the Tab bang (right)

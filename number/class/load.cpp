@@ -67,8 +67,8 @@ struct MethodEntry {
 
 // The message table, in registration order.
 const MethodEntry kMethods[] = {
-    {"int", number_exact<number_int>(), ARG_LONG, false},
-    {"float", number_exact<number_float>(), ARG_FLOAT, false},
+    {"int", reinterpret_cast<h_method>(&number_int_routine), ARG_LONG, false},
+    {"float", reinterpret_cast<h_method>(&number_float_routine), ARG_FLOAT, false},
     {"bang", number_exact<number_bang>(), ARG_NONE, false},
     {"enter", number_exact<number_enter>(), ARG_DIRECT, false},
     {"set", number_exact<number_set>(), ARG_ATOMS, false},

@@ -3,7 +3,7 @@
 // presets, the parameter-state calls getvalueof and setvalueof, and the help texts.
 #include <cstring>
 
-#include "number/value/value.h"
+#include "number/value/store.hpp"
 
 namespace {
 
@@ -53,17 +53,61 @@ void number_output(t_number *x) {
     outlet_int(left, value_long(x));
 }
 
+namespace {
+
+// The value out of the left outlet, as number_output sends it; FLOATS tells which mode
+// is the likely one, so that its way through takes no jump.
+template <bool Floats>
+inline void output(t_number *x) {
+  h_outlet *left = x->box.b_ob.o_outlet;
+  if (!left) [[unlikely]]
+    return;
+  if (number_isfloat(x) == Floats) [[likely]] {
+    if constexpr (Floats)
+      outlet_float(left, value_float(x));
+    else
+      outlet_int(left, value_long(x));
+  } else if constexpr (Floats) {
+    outlet_int(left, value_long(x));
+  } else {
+    outlet_float(left, value_float(x));
+  }
+}
+
+// Every number passing the box comes here, most of them to a box of the number's own
+// mode: the store is inline and that mode's way through is straight.
+inline void int_message(t_number *x, int64_t n) {
+  if (number_isfloat(x)) [[unlikely]]
+    number_store::set_float(x, static_cast<double>(n), NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+  else
+    number_store::set_long(x, n, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+  output<false>(x);
+}
+
+inline void float_message(t_number *x, double f) {
+  if (number_isfloat(x)) [[likely]]
+    number_store::set_float(x, f, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+  else
+    number_store::set_long(x, number_truncate(f), NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+  output<true>(x);
+}
+
+}  // namespace
+
 void number_int(t_number *x, int64_t n) {
-  number_setvalue(x, n);
-  number_output(x);
+  int_message(x, n);
 }
 
 void number_float(t_number *x, double f) {
-  if (number_isfloat(x))
-    number_setfloat(x, f, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
-  else
-    number_setvalue(x, number_truncate(f));
-  number_output(x);
+  float_message(x, f);
+}
+
+void number_int_routine(void *x, int64_t n) {
+  int_message(static_cast<t_number *>(x), n);
+}
+
+void number_float_routine(void *x, double f) {
+  float_message(static_cast<t_number *>(x), f);
 }
 
 void number_bang(t_number *x) {

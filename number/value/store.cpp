@@ -2,37 +2,25 @@
 // value-modified notification and the redraw decision; the integer and float modes
 // and the switches between them; the accessors of minimum, maximum and format, whose
 // changes act on the value. Nothing here outputs or draws.
+#include "number/value/store.hpp"
+
 #include <cmath>
 #include <cstring>
 
-#include "number/value/value.h"
-
 namespace {
 
-// The payload of an atom read as the mode's type, whatever the atom's tag.
-double payload_float(const h_atom *a) {
-  double f;
-  std::memcpy(&f, &a->a_w, sizeof f);
-  return f;
-}
+using number_store::clip_float;
+using number_store::clip_long;
+using number_store::is_set;
+using number_store::notify_modified;
+using number_store::payload_float;
+using number_store::payload_long;
+using number_store::redraw;
 
-int64_t payload_long(const h_atom *a) {
-  int64_t n;
-  std::memcpy(&n, &a->a_w, sizeof n);
-  return n;
-}
-
-void unset(h_atom *a) {
-  a->a_type = ATOM_NOTHING;
-  a->a_w.w_long = 0;
-}
-
-bool is_set(const h_atom *a) {
-  return a->a_type != ATOM_NOTHING;
-}
+}  // namespace
 
 // Lower limit first, then the upper one: a maximum below the minimum wins.
-int64_t clip_long(const t_number *x, int64_t n) {
+int64_t number_store::clip_long_to_limits(const t_number *x, int64_t n) {
   if (is_set(&x->minimum)) {
     const int64_t lo = number_getlong(&x->minimum);
     if (n < lo) n = lo;
@@ -45,7 +33,7 @@ int64_t clip_long(const t_number *x, int64_t n) {
 }
 
 // Ordered comparisons: a NaN value passes both limits, a NaN limit clips nothing.
-double clip_float(const t_number *x, double f) {
+double number_store::clip_float_to_limits(const t_number *x, double f) {
   if (is_set(&x->minimum)) {
     const double lo = atom_getfloat(&x->minimum);
     if (lo > f) f = lo;
@@ -57,15 +45,11 @@ double clip_float(const t_number *x, double f) {
   return f;
 }
 
-void notify_modified(t_number *x) {
-  object_notify(x, number_module.common->s_modified, nullptr);
-}
+namespace {
 
-// The text is rebuilt at the next paint, not here.
-void redraw(t_number *x) {
-  x->textdirty = 1;
-  x->drawnvalue.a_w = x->value.a_w;
-  jbox_redraw(&x->box);
+void unset(h_atom *a) {
+  a->a_type = ATOM_NOTHING;
+  a->a_w.w_long = 0;
 }
 
 // Sets the mode flag and the text field's settings of the mode: an integer box's text
@@ -142,24 +126,11 @@ int64_t number_getlong(const h_atom *a) {
 }
 
 void number_setfloat(t_number *x, double f, int32_t force, int32_t notify) {
-  atom_setfloat(&x->value, clip_float(x, f));
-  if (notify) [[likely]]
-    notify_modified(x);
-  const double v = payload_float(&x->value);
-  bool changed = force != 0 || v != payload_float(&x->drawnvalue);  // true for a NaN
-  if (!changed) {
-    // An infinity is shown anew at every store.
-    const int32_t k = _fpclass(v);
-    changed = k == FPCLASS_NINF || k == FPCLASS_PINF;
-  }
-  if (changed) redraw(x);
+  number_store::set_float(x, f, force, notify);
 }
 
 void number_setlong(t_number *x, int64_t n, int32_t force, int32_t notify) {
-  x->value.a_w.w_long = clip_long(x, n);
-  if (notify) [[likely]]
-    notify_modified(x);
-  if (force || payload_long(&x->value) != payload_long(&x->drawnvalue)) redraw(x);
+  number_store::set_long(x, n, force, notify);
 }
 
 void number_setatom(t_number *x, const h_atom *a, int32_t force, int32_t notify) {
@@ -170,10 +141,7 @@ void number_setatom(t_number *x, const h_atom *a, int32_t force, int32_t notify)
 }
 
 void number_setvalue(t_number *x, int64_t n) {
-  if (number_isfloat(x))
-    number_setfloat(x, static_cast<double>(n), NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
-  else
-    number_setlong(x, n, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+  number_store::set_value(x, n);
 }
 
 double number_clipfloat(const t_number *x, double f) {

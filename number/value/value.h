@@ -71,6 +71,10 @@ h_err number_setformat(t_number *x, h_attr *attr, int64_t ac, h_atom *av);
 void number_int(t_number *x, int64_t n);
 void number_float(t_number *x, double f);
 void number_bang(t_number *x); /* the same as number_output */
+/* number_int and number_float as the host calls them, the instance as void *: the
+ * class's int and float methods, which every number passing the box enters. */
+void number_int_routine(void *x, int64_t n);
+void number_float_routine(void *x, double f);
 void number_set(t_number *x, h_symbol *s, int64_t ac, h_atom *av);
 void number_min(t_number *x, h_symbol *s, int64_t ac, h_atom *av);
 void number_max(t_number *x, h_symbol *s, int64_t ac, h_atom *av);

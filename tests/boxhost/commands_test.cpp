@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "patcher/document.hpp"
 #include "patcher/patcher_file.hpp"
 #include "script/reference.hpp"
 #include "script/runner.hpp"
@@ -442,6 +443,28 @@ TEST_F(BoxhostRunner, open_refuses_a_faulty_file_whole_and_names_the_fault) {
   EXPECT_EQ(runner->patcher().find("b"), nullptr);
   unlink(path.c_str());
   rmdir(dir);
+}
+
+// A selection is named by the names its boxes were made under, each once, in order: a
+// float box is a number box made under another name.
+TEST_F(BoxhostRunner, a_selection_is_named_by_its_boxes_classes_each_once) {
+  ASSERT_TRUE(run({"new a number", "new b floatbox", "new c number", "new m message"}));
+  host::Patcher &p = runner->document().patcher();
+  const struct {
+    std::vector<const char *> ids;
+    const char *names;
+  } cases[] = {
+      {{"a"}, "number"},
+      {{"a", "c"}, "number"},
+      {{"a", "b", "c"}, "number, floatbox"},
+      {{"b", "a"}, "floatbox, number"},
+      {{"m", "b", "a"}, "message, floatbox, number"},
+  };
+  for (const auto &c : cases) {
+    std::vector<h_box *> boxes;
+    for (const char *id : c.ids) boxes.push_back(p.find(id));
+    EXPECT_EQ(boxhost::class_names(boxes), c.names);
+  }
 }
 
 TEST_F(BoxhostRunner, png_of_a_box_has_the_box_size_times_the_scale) {

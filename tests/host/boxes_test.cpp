@@ -251,6 +251,35 @@ TEST_F(BoxesTest, every_redraw_request_is_heard_and_one_paint_serves_them) {
   cairo_surface_destroy(s);
 }
 
+// With nobody listening, a request only marks the box: the next paint draws it once. A
+// box whose host state jbox_free dropped, or that was freed, is asked in vain.
+TEST_F(BoxesTest, an_unheard_redraw_request_marks_the_box_until_its_state_goes) {
+  host::set_listener({});
+  h_box *a = make("a", "probe");
+  h_box *b = make("b", "probe");
+  cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+  cairo_t *cr = cairo_create(s);
+  patcher->view(1).paint_into(cr, 1);
+  take_log();
+  for (int i = 0; i < 3; ++i) jbox_redraw(a);
+  patcher->view(1).paint_into(cr, 1);
+  EXPECT_EQ(take_log(), std::vector<std::string>{"paint"});
+  patcher->view(1).paint_into(cr, 1);
+  EXPECT_TRUE(take_log().empty());
+  jbox_redraw(b);
+  patcher->view(1).paint_into(cr, 1);
+  EXPECT_EQ(take_log(), std::vector<std::string>{"paint"});
+  jbox_free(b);  // the state goes before the object, as in a box's free routine
+  EXPECT_EQ(b->b_state, nullptr);
+  jbox_redraw(b);
+  ASSERT_TRUE(patcher->remove("a"));
+  jbox_redraw(a);  // freed: nothing happens (the sanitizer build checks nothing is read)
+  patcher->view(1).paint_into(cr, 1);
+  EXPECT_TRUE(take_log().empty());
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+
 // The host repaints a box whose rectangle or font changed on its own account: the box
 // did not ask, so the program hears no redraw request.
 TEST_F(BoxesTest, rectangle_and_font_changes_mark_the_box_for_painting) {

@@ -452,9 +452,9 @@ class BoxAttributeTest : public support::PluginTest {};
 
 TEST_F(BoxAttributeTest, alias_sets_the_attribute_it_stands_for_and_notifies_that_one) {
   std::vector<std::string> changed;
-  ListenerScope scope(host::Listener{nullptr, nullptr, nullptr, [&](h_box *, h_symbol *name) {
-                                       changed.push_back(name->s_name);
-                                     }});
+  ListenerScope scope(
+      host::Listener{nullptr, nullptr, nullptr,
+                     [&](h_box *, h_symbol *name) { changed.push_back(name->s_name); }, nullptr});
   h_box *b = make("a", "number");
   changed.clear();
   std::string error;

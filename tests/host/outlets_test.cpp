@@ -47,7 +47,7 @@ class CordTest : public support::PluginTest {
                          lines.push_back((id ? *id : "?") + "." + std::to_string(index) + " " +
                                          sel->s_name + (ac ? " " : "") + atoms_text(ac, av));
                        },
-                       nullptr, nullptr, nullptr});
+                       nullptr, nullptr, nullptr, nullptr});
   }
   void TearDown() override {
     host::set_listener(host::Listener());
@@ -83,6 +83,92 @@ TEST_F(CordTest, listener_hears_each_outlet_before_its_cords_deliver) {
   lines.clear();
   send_int(a, 1);
   EXPECT_EQ(lines, (std::vector<std::string>{"a.0 int 1", "f.0 float 1.f"}));
+}
+
+// What a tap heard, and an action it runs on each number.
+struct TapLog {
+  std::vector<std::string> *lines;
+  std::function<void()> action;
+};
+void tap_int(void *context, int64_t n) {
+  auto *log = static_cast<TapLog *>(context);
+  log->lines->push_back("tap int " + std::to_string(n));
+  if (log->action) log->action();
+}
+void tap_float(void *context, double f) {
+  auto *log = static_cast<TapLog *>(context);
+  log->lines->push_back("tap float " + atoms_text(1, std::vector<h_atom>{afloat(f)}.data()));
+  if (log->action) log->action();
+}
+
+TEST_F(CordTest, a_tapped_outlet_gives_its_numbers_to_the_tap_before_its_cords) {
+  h_box *a = make("a", "number");
+  h_box *b = make("b", "number");
+  connect(a, 0, b);
+  TapLog log{&lines, nullptr};
+  const host::NumberTap tap{tap_int, tap_float, &log};
+  ASSERT_TRUE(host::tap_numbers(a, 0, &tap));
+  // Only number outlets of live boxes are tapped.
+  EXPECT_FALSE(host::tap_numbers(a, 1, &tap));  // the Tab outlet sends bangs only
+  EXPECT_FALSE(host::tap_numbers(a, 2, &tap));
+  EXPECT_FALSE(host::tap_numbers(nullptr, 0, &tap));
+  send_int(a, 5);
+  outlet_float(a->b_ob.o_outlet, 2.5);
+  outlet_bang(a->b_ob.o_outlet);  // not a number: the listener hears it
+  EXPECT_EQ(lines, (std::vector<std::string>{"tap int 5", "b.0 int 5", "tap float 2.5.f",
+                                             "b.0 int 2", "a.0 bang", "b.0 int 2"}));
+  // A tap with one routine: the other number goes to the listener.
+  const host::NumberTap floats_only{nullptr, tap_float, &log};
+  ASSERT_TRUE(host::tap_numbers(a, 0, &floats_only));
+  lines.clear();
+  outlet_int(a->b_ob.o_outlet, 3);
+  outlet_float(a->b_ob.o_outlet, 0.5);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"a.0 int 3", "b.0 int 3", "tap float 0.5.f", "b.0 int 0"}));
+  // Taken away, the listener hears every number again.
+  ASSERT_TRUE(host::tap_numbers(a, 0, nullptr));
+  lines.clear();
+  send_int(a, 7);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a.0 int 7", "b.0 int 7"}));
+}
+
+TEST_F(CordTest, a_tap_that_changes_cords_or_frees_its_box_is_safe) {
+  h_box *a = make("a", "number");
+  h_box *b = make("b", "number");
+  TapLog log{&lines, nullptr};
+  const host::NumberTap tap{tap_int, tap_float, &log};
+  ASSERT_TRUE(host::tap_numbers(a, 0, &tap));
+  // A cord made during the tap's call gets the next number, not this one.
+  log.action = [&] { connect(a, 0, b); };
+  send_int(a, 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"tap int 1"}));
+  log.action = nullptr;
+  lines.clear();
+  send_int(a, 2);
+  EXPECT_EQ(lines, (std::vector<std::string>{"tap int 2", "b.0 int 2"}));
+  // A tap that frees the box: its cords deliver nothing more.
+  log.action = [&] { ASSERT_TRUE(patcher->remove("a")); };
+  lines.clear();
+  send_int(a, 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{"tap int 3"}));
+}
+
+TEST_F(CordTest, number_methods_take_numbers_as_the_typed_message_does) {
+  h_box *a = make("a", "number");
+  h_box *f = make("f", "floatbox");
+  connect(a, 0, f);
+  const host::NumberMethods *m = host::number_methods(host::box_class(a));
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->on_int, nullptr);
+  ASSERT_NE(m->on_float, nullptr);
+  m->on_int(a, 12);
+  m->on_float(a, 3.75);  // an integer box truncates
+  EXPECT_EQ(lines, (std::vector<std::string>{"a.0 int 12", "f.0 float 12.f", "a.0 int 3",
+                                             "f.0 float 3.f"}));
+  EXPECT_EQ(host::number_methods(host::box_class(f))->on_float, m->on_float);  // one class
+  EXPECT_EQ(host::number_methods(nullptr), nullptr);
+  // A class of the host's own objects has none.
+  EXPECT_EQ(host::number_methods(object_class(jbox_get_textfield(a))), nullptr);
 }
 
 TEST_F(CordTest, cord_loop_is_cut_and_reported_by_the_event_instead_of_overflowing) {

@@ -348,6 +348,91 @@ TEST_F(ViewsTest, editor_keys_edit_the_text_and_keep_the_cursor_in_it) {
   }
 }
 
+// Shift with the cursor keys selects from where the cursor was; a key without Shift
+// closes the selection, typing replaces it, Backspace and Delete take it out.
+TEST_F(ViewsTest, editor_selection_is_made_with_shift_and_replaced_by_what_is_typed) {
+  const struct {
+    std::vector<std::pair<int32_t, int32_t>> keys;  // key code, modifiers
+    std::string text;
+    size_t cursor, anchor;
+  } cases[] = {
+      {{{KEY_LEFTARROW, MOD_SHIFT}, {KEY_LEFTARROW, MOD_SHIFT}}, "abc", 1, 3},
+      {{{KEY_LEFTARROW, MOD_SHIFT}, {KEY_LEFTARROW, MOD_SHIFT}, {'z', 0}}, "az", 2, 2},
+      {{{KEY_HOME, MOD_SHIFT}, {KEY_BACKSPACE, 0}}, "", 0, 0},
+      {{{KEY_LEFTARROW, MOD_SHIFT}, {KEY_DELETE, 0}}, "ab", 2, 2},
+      {{{KEY_LEFTARROW, MOD_SHIFT}, {KEY_LEFTARROW, 0}}, "abc", 2, 2},
+      {{{KEY_HOME, MOD_SHIFT}, {KEY_RIGHTARROW, 0}}, "abc", 3, 3},
+      {{{KEY_HOME, 0}, {KEY_END, MOD_SHIFT}, {KEY_HOME, 0}}, "abc", 0, 0},
+      {{{KEY_HOME, MOD_SHIFT}, {'x', 0}}, "abc", 0, 3},  // refused: the selection stays
+  };
+  for (const auto &c : cases) {
+    h_box *b = editing_abc();
+    for (const auto &[code, mods] : c.keys) v1().key(b, code, mods, code < 0x80 ? code : 0);
+    EXPECT_EQ(v1().editor_text(), c.text);
+    EXPECT_EQ(v1().editor_cursor(), c.cursor) << c.text;
+    EXPECT_EQ(v1().editor_anchor(), c.anchor) << c.text;
+    patcher->clear();
+  }
+}
+
+// A click in the edited text puts the cursor there; a double click selects the word
+// under the pointer (or the run of blanks and separators), which the paint shows on a
+// band of its own and which what is typed next replaces.
+TEST_F(ViewsTest, double_click_in_the_edited_text_selects_the_word_under_the_pointer) {
+  h_box *b =
+      make("b", "probe", {{"patching_rect", {afloat(0), afloat(0), afloat(200), afloat(24)}}});
+  h_textfield *tf = jbox_get_textfield(b);
+  textfield_set_textmargins(tf, 4, 4, 4, 4);
+  EXPECT_FALSE(v1().editor_click(b, h_point{10, 12}, 2)) << "not being edited";
+  v1().key(b, 'a', 0, 'a');
+  ASSERT_EQ(v1().editing(), b);
+  object_method_imp(tf, gensym("settext"), const_cast<char *>("set 55, bang"), nullptr, nullptr,
+                    nullptr);
+  // Where the characters lie, from where single clicks put the cursor: past the middle
+  // of character K a click puts it after K, so middle[K] is the first x that does.
+  const std::string text = "set 55, bang";
+  std::vector<double> middle;
+  for (double x = 0; x < 200 && middle.size() < text.size(); x += 0.25) {
+    ASSERT_TRUE(v1().editor_click(b, h_point{x, 12}, 1));
+    EXPECT_EQ(v1().editor_anchor(), v1().editor_cursor()) << "a click selects nothing";
+    while (middle.size() < v1().editor_cursor()) middle.push_back(x);
+  }
+  ASSERT_EQ(middle.size(), text.size());
+  ASSERT_GT(middle[0], 4);
+  const auto band = [&] {  // pixels of the selection's band (light blue) in the paint
+    Pixels p(v1().paint_box(b, 1));
+    int n = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 200; ++x)
+        n += (p.at(x, y) & 0xFF) > 0xC0 && (p.at(x, y) >> 16 & 0xFF) < 0xC0;
+    return n;
+  };
+  EXPECT_EQ(band(), 0);
+  const struct {
+    double x;
+    size_t from, to;
+  } cases[] = {
+      {middle[4] - 1, 4, 6},    // on "55"
+      {middle[1], 0, 3},        // on "set"
+      {190, 8, 12},             // past the end: the last word
+      {middle[6] - 0.5, 6, 8},  // on ", "
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.x);
+    ASSERT_TRUE(v1().editor_click(b, h_point{c.x, 12}, 2));
+    EXPECT_EQ(std::min(v1().editor_anchor(), v1().editor_cursor()), c.from);
+    EXPECT_EQ(std::max(v1().editor_anchor(), v1().editor_cursor()), c.to);
+    EXPECT_GT(band(), 20);
+  }
+  v1().editor_click(b, h_point{middle[5], 12}, 2);
+  v1().key(b, '7', 0, '7');
+  EXPECT_EQ(v1().editor_text(), "set 7, bang");
+  EXPECT_EQ(v1().editor_cursor(), 5u);
+  v1().editor_click(b, h_point{middle[1], 12}, 2);
+  v1().key(b, KEY_BACKSPACE, 0, 0);
+  EXPECT_EQ(v1().editor_text(), " 7, bang");
+}
+
 TEST_F(ViewsTest, every_end_of_an_edit_commits_at_once_and_only_once) {
   const struct {
     const char *how;

@@ -141,6 +141,22 @@ TEST_F(PaintTest, text_is_rebuilt_only_after_a_change) {
   EXPECT_EQ(shown(b), "43");
 }
 
+// A window paints again the boxes the patcher lists as changed: a change is listed once,
+// and the paint that shows it (which puts the new text into the field) lists nothing
+// more, or every step of a drag would be painted twice. Text put into the field from
+// outside a paint is listed.
+TEST_F(PaintTest, paint_that_shows_a_change_asks_for_no_paint_again) {
+  h_box *b = make("a", "number");
+  (void)patcher->take_changes();
+  send(b, "set", {along(42)});
+  EXPECT_EQ(patcher->take_changes().boxes, std::vector<h_box *>{b});
+  EXPECT_EQ(shown(b), "42");
+  EXPECT_TRUE(patcher->take_changes().boxes.empty());
+  object_method_imp(host::box_textfield(b), gensym("settext"), const_cast<char *>("x"), nullptr,
+                    nullptr, nullptr);
+  EXPECT_EQ(patcher->take_changes().boxes, std::vector<h_box *>{b});
+}
+
 TEST_F(PaintTest, edited_float_box_hides_its_text_in_that_view_only) {
   h_box *b = coloured("floatbox");
   send(b, "set", {afloat(2.5)});

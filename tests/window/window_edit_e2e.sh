@@ -37,17 +37,18 @@ launch --
 title | grep -q '\[edit\]' || fail "an empty window is not in edit mode: $(title)"
 
 # Ctrl+3 puts a number box at the pointer (window coordinates are the box's corner), Ctrl+2
-# a message box to type into.
+# a message box to type into; Escape first selects nothing (with one box selected, the new
+# box would go under it).
 n1x=100 n1y=80 n2x=100 n2y=180 mx=220 my=30
-at $n1x $n1y; xdotool key ctrl+3
-at $n2x $n2y; xdotool key ctrl+3
+at $n1x $n1y; xdotool key ctrl+3 Escape
+at $n2x $n2y; xdotool key ctrl+3 Escape
 at $mx $my; xdotool key ctrl+2; sleep 0.2
 xdotool type --delay 20 "set 42"; xdotool key Return; sleep 0.2
 # Ctrl+1: an object box makes the class typed into it, with its attributes; a name that
 # makes nothing stays as the typed words, and the console says why.
-at 300 120; xdotool key ctrl+1; sleep 0.1
+at 300 120; xdotool key Escape ctrl+1; sleep 0.1
 xdotool type --delay 15 "number @format 3"; xdotool key Return; sleep 0.2
-at 300 170; xdotool key ctrl+1; sleep 0.1
+at 300 170; xdotool key Escape ctrl+1; sleep 0.1
 xdotool type --delay 15 "frob 1"; xdotool key Return
 wait_for "^boxhost: window: frob 1: unknown class 'frob'\$" err
 shot placed

@@ -27,6 +27,12 @@ std::vector<Sent> sent;
 void send_number(void *, int outlet, double value) {
   sent.push_back({outlet, value});
 }
+void send_int(void *, int64_t n) {
+  sent.push_back({0, static_cast<double>(n)});
+}
+void send_float(void *, double f) {
+  sent.push_back({0, f});
+}
 void send_bang(void *, int) {}
 void send_message(void *, int, const char *, int, const nb_atom *) {}
 void redraw(void *) {}
@@ -36,7 +42,8 @@ const nb_host *open_host() {
     void *module = dlopen((folder + "/number_host.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return static_cast<const nb_host *>(nullptr);
     auto open = reinterpret_cast<nb_host_open_fn>(dlsym(module, NB_HOST_OPEN));
-    static const nb_pd_calls calls = {send_number, send_bang, send_message, redraw};
+    static const nb_pd_calls calls = {send_number, send_bang, send_message,
+                                      redraw,      send_int,  send_float};
     char error[256];
     return open ? open((folder + "/number.so").c_str(), &calls, error, sizeof error) : nullptr;
   }();
@@ -60,12 +67,20 @@ TEST(HostHalf, WholeNumbersOfADoublePrecisionPdComeBackExact) {
   ASSERT_NE(box, nullptr) << error;
   const double cases[] = {9007199254740991.0, -9007199254740991.0, 9007199254740992.0,
                           16777217.0,         -16777219.0,         1e15 + 1};
+  // The Pd half gives a whole number to the box's int routine at once, others to the
+  // host half: both ways come back exact.
+  void *object = nullptr;
+  const nb_numbers numbers = host->box_numbers(box, &object);
+  ASSERT_NE(numbers.on_int, nullptr);
+  ASSERT_NE(object, nullptr);
   for (double v : cases) {
     sent.clear();
     host->box_number(box, v);
-    ASSERT_EQ(sent.size(), 1u) << v;
+    numbers.on_int(object, static_cast<int64_t>(v));
+    ASSERT_EQ(sent.size(), 2u) << v;
     EXPECT_EQ(sent[0].outlet, 0);
     EXPECT_EQ(sent[0].value, v);
+    EXPECT_EQ(sent[1].value, v);
   }
   host->box_free(box);
 }

@@ -204,7 +204,8 @@ HOST_API std::vector<SheetGroup> attribute_sheet(h_class *c);
 /// What a host program hears of the boxes. Every callback is optional.
 struct Listener {
   /// A box's outlet INDEX sent SELECTOR ("int", "float", "bang" or any) with atoms,
-  /// before the message is delivered along the cords.
+  /// before the message is delivered along the cords. The numbers of an outlet with a
+  /// tap (tap_numbers) go to the tap instead.
   std::function<void(h_box *box, int index, h_symbol *selector, int64_t ac, const h_atom *av)>
       outlet;
   /// The box sent the value-modified notification.
@@ -213,9 +214,41 @@ struct Listener {
   std::function<void(h_box *box)> redraw;
   /// The host told the box that its attribute NAME changed.
   std::function<void(h_box *box, h_symbol *name)> attr_changed;
+  /// A message SELECTOR came along a cord to BOX, which has no method for it (nor for
+  /// what it stands for: a list, a number of the other type).
+  std::function<void(h_box *box, h_symbol *selector)> unhandled;
 };
 /// Makes LISTENER the one the host tells, in place of the one before.
 HOST_API void set_listener(Listener listener);
+
+/// A host program's own ear for the numbers of one outlet (tap_numbers).
+struct NumberTap {
+  void (*on_int)(void *context, int64_t n) = nullptr;   ///< hears each int, or null
+  void (*on_float)(void *context, double f) = nullptr;  ///< hears each float, or null
+  void *context = nullptr;                              ///< passed to both
+};
+/// Gives the numbers that outlet INDEX of BOX sends (outlet_int, outlet_float) to TAP's
+/// routine of their type, in place of the listener's outlet callback, and then along the
+/// outlet's cords as before: a program that forwards a box's numbers elsewhere hears each
+/// in one plain call. The listener still hears the outlet's other messages, and a number
+/// whose routine is null. Null TAP takes the tap away; the outlet's tap goes with it
+/// when the box is freed. False, and nothing changes, when BOX is no live box or has no
+/// outlet INDEX, or that outlet sends only bangs.
+HOST_API bool tap_numbers(h_box *box, int index, const NumberTap *tap);
+
+/// The routines through which a number reaches the objects of a class at once: its
+/// "int" method when that takes a long (ARG_LONG), its "float" method when that takes a
+/// double (ARG_FLOAT), else null.
+struct NumberMethods {
+  h_method_long on_int = nullptr;     ///< the "int" method taking a long, or null
+  h_method_float on_float = nullptr;  ///< the "float" method taking a double, or null
+};
+/// C's number routines, kept current as methods are added and valid while the host
+/// runs. on_int(X, N) on a live object X of C does what object_method_typed does with
+/// "int" and the long N (on_float the same with "float" and a double), without checking
+/// X: a program that holds its own boxes and sends them many numbers calls them
+/// directly. Null for a null C or a class of the host's own objects.
+HOST_API const NumberMethods *number_methods(h_class *c);
 
 // ---- Outside events ----------------------------------------------------------------
 
@@ -299,9 +332,24 @@ class HOST_API Patcher {
   /// Removes a cord; false with a message when there is no such cord.
   bool disconnect(h_box *from, int outlet, h_box *to, int inlet, std::string &error);
   std::vector<Cord> cords() const;  ///< in the order made
+  /// The cords that leave BOX or end at it (a cord from the box to itself once).
+  std::vector<Cord> cords_of(h_box *box) const;
   /// The cords from or to any of BOXES (boxes of this patcher), each once, in the order
   /// made, as cords() gives them: a cost in proportion to those boxes' cords alone.
   std::vector<Cord> cords_of(const std::vector<h_box *> &boxes) const;
+
+  /// What changed in the patcher's pictures, for a program that paints again only that.
+  struct Changes {
+    /// The boxes that asked to be drawn again, or whose rectangle, font, text or comment
+    /// changed, each once, in the order first marked (all still in the patcher).
+    std::vector<h_box *> boxes;
+    /// Cords were made or removed, or boxes left the patcher: cords run between boxes
+    /// anywhere, so such a program paints everything again.
+    bool layout = false;
+  };
+  /// What changed since the last call (one reader at a time).
+  Changes take_changes();
+  bool has_changes() const;  ///< whether take_changes would find anything
 
   /// The patcher's views; view 1 exists from the start.
   View &view(int n);             ///< created on first use
@@ -425,12 +473,22 @@ class HOST_API View {
     std::vector<h_box *> outlined;  ///< boxes drawn with an outline (focused, selected)
     double grid = 0;                ///< spacing of a grid of dots under everything; 0 none
     std::vector<Patcher::Cord> selected_cords;  ///< drawn in the outline's colour
+    /// When set, the boxes (in the patcher's order) that may meet the clip, found by a
+    /// caller that keeps track of where they lie: only they are looked at, not the whole
+    /// patcher. Those that have left the patcher since are skipped.
+    const std::vector<h_box *> *boxes = nullptr;
+    /// When set, the cords that may meet the clip, as boxes is; cords that have gone are
+    /// skipped.
+    const std::vector<Patcher::Cord> *cords = nullptr;
   };
   /// The mark of BOX's inlet (OUTLET false) or outlet INDEX, in patcher pixels, as the
   /// patcher is painted; empty when there is no such port.
   h_rect port_rect(h_box *box, bool outlet, int index);
   /// Where cord C leaves its outlet's mark and enters its inlet's.
   void cord_ends(const Patcher::Cord &c, h_point &from, h_point &to);
+  /// The area that painting BOX at rectangle R touches, in patcher pixels: R with its
+  /// inlet and outlet marks, its outline when outlined, and its comment.
+  h_rect footprint(h_box *box, const h_rect &r);
   /// Paints the patcher as paint_area does into CR, whose user space is patcher pixels
   /// (the caller translates and scales it; SCALE is the device pixels per patcher pixel
   /// that gives). Fills the whole clip with the background; boxes outside the clip are
@@ -464,6 +522,12 @@ class HOST_API View {
   h_box *editing();           ///< the box being edited, or null
   std::string editor_text();  ///< the text being edited
   size_t editor_cursor();     ///< the cursor position in bytes
+  /// The selection's other end in bytes: the cursor when nothing is selected.
+  size_t editor_anchor();
+  /// A click at PT (patcher pixels from BOX's top-left corner) on the box this view is
+  /// editing: one click puts the cursor there, a double click (CLICKS 2 or more) selects
+  /// the word under it. False when the view is not editing BOX.
+  bool editor_click(h_box *box, h_point pt, int clicks);
   /// Ends the edit, if any, and commits it, unless the box itself set the edited text
   /// last (its cancel key puts the value's text back): then nothing is committed.
   void end_edit();

@@ -81,8 +81,7 @@ struct Slots {
   Slot on_int, on_float, on_bang, on_list, on_anything;
   // The methods that object_method_typed calls at once for an int or a float: the class's
   // own method of that name taking the number's own type, else null.
-  h_method_long own_int = nullptr;
-  h_method_float own_float = nullptr;
+  host::NumberMethods own;
 };
 
 }  // namespace host::detail
@@ -199,6 +198,13 @@ inline bool is_cached_live(const void *x) {
 inline bool is_live_object(const void *x) {
   return is_cached_live(x) || is_live_object_slow(x);
 }
+// Boxes confirmed live and holding their host state, in slots as the cache above: each
+// box asks for a redraw at every change of what it shows. A box enters at its first
+// request and leaves when jbox_free drops its state or object_free frees it.
+extern std::array<const void *, kLiveObjectCacheSize> live_box_cache;
+inline const void *&live_box_slot(const void *x) {
+  return live_box_cache[live_object_slot(x)];
+}
 // True when X is a box made from a box class (jbox_initclass).
 inline bool is_box(const void *x) {
   if (!is_live_object(x)) return false;
@@ -286,6 +292,9 @@ struct h_outlet {
   h_outlet *next = nullptr;  // the next outlet to the right
   bool bang_only = false;    // made by bangout
   bool box_owner = false;    // its owner is a box: the listener hears it
+  // Neither a bang outlet nor tapped: with nobody listening, a number goes straight to
+  // the cords.
+  bool plain = true;
   // Whether its owner was freed while a delivery was in progress (the outlet is then
   // deleted when the outermost one ends), and whether it waits for that end (to be deleted,
   // or to have its gaps closed up: no list is closed up while a send may be walking it).
@@ -294,9 +303,15 @@ struct h_outlet {
   h_symbol *type = nullptr;                           // the type given to outlet_new, null untyped
   std::vector<host::detail::Connection> connections;  // in the order connected, with gaps
   size_t gaps = 0;                                    // removed cords among the connections
+  // The program's tap of its numbers (tap_numbers), after what every outlet call reads.
+  host::NumberTap tap;
 };
 
 namespace host::detail {
+
+// How many times cords were made or removed, or boxes left a patcher, in this run: a
+// window that repaints only what changed repaints everything when it moves on.
+inline uint64_t layout_edits = 0;
 
 // Adds a cord from O (an outlet of a live object, or null) to inlet INLET of the live
 // object TO; false when it exists already.

@@ -62,6 +62,8 @@ ObjectData &object_data(void *x) {
 
 constinit std::array<const void *, kLiveObjectCacheSize> live_object_cache =
     empty_live_cache<kLiveObjectCacheSize>();
+constinit std::array<const void *, kLiveObjectCacheSize> live_box_cache =
+    empty_live_cache<kLiveObjectCacheSize>();
 
 bool is_live_object_slow(const void *x) {
   if (!x || live_objects().count(x) == 0) return false;
@@ -122,8 +124,8 @@ void resolve_slots(h_class *c) {
   s.on_bang = method_slot(c, cs.s_bang);
   s.on_list = method_slot(c, cs.s_list);
   s.on_anything = method_slot(c, s_anything);
-  s.own_int = s.on_int.code == ARG_LONG ? reinterpret_cast<h_method_long>(s.on_int.fn) : nullptr;
-  s.own_float =
+  s.own.on_int = s.on_int.code == ARG_LONG ? reinterpret_cast<h_method_long>(s.on_int.fn) : nullptr;
+  s.own.on_float =
       s.on_float.code == ARG_FLOAT ? reinterpret_cast<h_method_float>(s.on_float.fn) : nullptr;
   if (s.on_int.code == kNoMethod && s.on_float.code != kNoMethod)
     s.on_int = s.on_float;
@@ -334,6 +336,7 @@ void object_free(void *x) {
   delete static_cast<ObjectData *>(o->o_host);
   o->o_host = nullptr;
   if (live_slot(x) == x) live_slot(x) = kEmptySlot;
+  if (live_box_slot(x) == x) live_box_slot(x) = kEmptySlot;
   live_objects().erase(x);
   if (c && c->host_object) {
     if (c->ops.destroy) c->ops.destroy(x);
@@ -462,24 +465,24 @@ namespace {
 h_err object_method_typed(void *x, h_symbol *s, int64_t ac, h_atom *av, h_atom *rv) {
   // The common case first, in a few instructions and without a stack frame of its own: a
   // number into a live object found in the cache whose class has a method of the number's
-  // own type for it.
-  if (is_cached_live(x)) [[likely]] {
-    const h_class *cls = static_cast<h_object *>(x)->o_class;
-    if (rv || ac <= 0 || !av) [[unlikely]]
+  // own type for it. An int's way takes no jump, a float's one.
+  if (!is_cached_live(x)) [[unlikely]]
+    return method_typed_checked(x, s, ac, av, rv);
+  const h_class *cls = static_cast<h_object *>(x)->o_class;
+  if (rv || ac <= 0 || !av || !cls) [[unlikely]]
+    return method_typed_checked(x, s, ac, av, rv);
+  if (s != s_int_message || av->a_type != ATOM_LONG) [[unlikely]] {
+    const h_method_float m = cls->slots.own.on_float;
+    if (s != s_float_message || av->a_type != ATOM_FLOAT || !m) [[unlikely]]
       return method_typed_checked(x, s, ac, av, rv);
-    if (cls && s == s_int_message && av->a_type == ATOM_LONG) {
-      if (const h_method_long m = cls->slots.own_int) {
-        m(x, av->a_w.w_long);
-        return H_ERR_NONE;
-      }
-    } else if (cls && s == s_float_message && av->a_type == ATOM_FLOAT) {
-      if (const h_method_float m = cls->slots.own_float) {
-        m(x, av->a_w.w_float);
-        return H_ERR_NONE;
-      }
-    }
+    m(x, av->a_w.w_float);
+    return H_ERR_NONE;
   }
-  return method_typed_checked(x, s, ac, av, rv);
+  const h_method_long m = cls->slots.own.on_int;
+  if (!m) [[unlikely]]
+    return method_typed_checked(x, s, ac, av, rv);
+  m(x, av->a_w.w_long);
+  return H_ERR_NONE;
 }
 
 namespace host::detail {
@@ -522,6 +525,10 @@ void set_listener(Listener l) {
   detail::hearing_outlets = static_cast<bool>(detail::listener().outlet);
   detail::hearing_modified = static_cast<bool>(detail::listener().modified);
   detail::hearing_redraw = static_cast<bool>(detail::listener().redraw);
+}
+
+const NumberMethods *number_methods(h_class *c) {
+  return c && !c->host_object ? &c->slots.own : nullptr;
 }
 
 bool send_message(h_box *box, h_symbol *selector, int64_t ac, h_atom *av, std::string &error) {

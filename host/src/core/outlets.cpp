@@ -133,6 +133,7 @@ void drop_connection(h_outlet *o, size_t place) {
 
 // Removes the cord at PLACE in O's connections from both its lists.
 void remove_cord(h_outlet *o, size_t place) {
+  ++layout_edits;
   const Connection &c = o->connections[place];
   drop_incoming(c.to, c.at_receiver);
   drop_connection(o, place);
@@ -218,32 +219,37 @@ Route route_of(const Connection &c) {
   return Route::direct;
 }
 
+// A message that BOX (or its first inlet's object) has no method for came along a cord:
+// the program hears of it, as a message sent by a command that fails is reported.
+[[gnu::noinline]] void unhandled(void *box, h_symbol *s) {
+  if (program.unhandled && is_box(box)) program.unhandled(static_cast<h_box *>(box), s);
+}
+
 // Delivers message S to X of class CLS by its name (from its slot when it is a common
-// message), or to a host object through its own handler.
-[[gnu::noinline]] void deliver_by_name(void *x, h_class *cls, h_symbol *s, int64_t ac, h_atom *av) {
-  if (cls->host_object) {
-    object_method_typed(x, s, ac, av, nullptr);
-  } else if (const Slot *slot = common_slot(cls, s)) {
-    call_slot(x, *slot, ac, av);
-  } else if (const MethodObject *m = find_method(cls, s)) {
-    call_message(x, m, s, ac, av);
-  }
+// message), or to a host object through its own handler; false when X has no method for
+// it.
+[[gnu::noinline]] bool deliver_by_name(void *x, h_class *cls, h_symbol *s, int64_t ac, h_atom *av) {
+  if (cls->host_object) return object_method_typed(x, s, ac, av, nullptr) == H_ERR_NONE;
+  if (const Slot *slot = common_slot(cls, s)) return call_slot(x, *slot, ac, av) == H_ERR_NONE;
+  if (const MethodObject *m = find_method(cls, s))
+    return call_message(x, m, s, ac, av) == H_ERR_NONE;
+  return false;
 }
 
 // Delivers S through slot M of CLS, when that is no direct call of the message's own type.
 [[gnu::noinline]] void deliver_slot(void *x, h_class *cls, const Slot &m, h_symbol *s, int64_t ac,
                                     h_atom *av) {
-  if (cls->host_object)
-    object_method_typed(x, s, ac, av, nullptr);
-  else
-    call_slot(x, m, ac, av);
+  const h_err err =
+      cls->host_object ? object_method_typed(x, s, ac, av, nullptr) : call_slot(x, m, ac, av);
+  if (err != H_ERR_NONE) unhandled(x, s);
 }
 
 // Delivers to a box whose first inlet is an object of its own (the box when that is gone).
 [[gnu::noinline]] void deliver_to_firstin(void *box, h_symbol *s, int64_t ac, h_atom *av) {
   void *in = static_cast<h_box *>(box)->b_firstin;
   if (!is_live_object(in)) in = box;
-  if (h_class *cls = object_class(in)) deliver_by_name(in, cls, s, ac, av);
+  h_class *cls = object_class(in);
+  if (cls && !deliver_by_name(in, cls, s, ac, av)) unhandled(box, s);
 }
 
 // The messages of the outlet calls, each delivered to X of class CLS the quickest way:
@@ -251,9 +257,13 @@ Route route_of(const Connection &c) {
 // BY_NAME delivers to a box's own first-inlet object.
 // A number: T its type, CODE the argument-type code of a method that takes it as it is,
 // WHICH its slot in a class and NAME its selector.
-template <class T, int64_t Code, Slot Slots::*Which, h_symbol *h_common_symbols::*Name>
+// TAP its routine in a NumberTap.
+template <class T, int64_t Code, Slot Slots::*Which, h_symbol *h_common_symbols::*Name,
+          void (*host::NumberTap::*Tap)(void *, T)>
 struct NumberMessage {
   T value;
+  // O's tap of this type, or null.
+  static void (*tap(const h_outlet *o))(void *, T) { return o->tap.*Tap; }
   h_atom atom() const {
     h_atom a;  // built here: the exported setters are calls through the PLT
     if constexpr (Code == ARG_LONG) {
@@ -280,8 +290,10 @@ struct NumberMessage {
   }
   h_symbol *name() const { return cs.*Name; }
 };
-using IntMessage = NumberMessage<int64_t, ARG_LONG, &Slots::on_int, &h_common_symbols::s_int>;
-using FloatMessage = NumberMessage<double, ARG_FLOAT, &Slots::on_float, &h_common_symbols::s_float>;
+using IntMessage = NumberMessage<int64_t, ARG_LONG, &Slots::on_int, &h_common_symbols::s_int,
+                                 &host::NumberTap::on_int>;
+using FloatMessage = NumberMessage<double, ARG_FLOAT, &Slots::on_float, &h_common_symbols::s_float,
+                                   &host::NumberTap::on_float>;
 
 struct BangMessage {
   void operator()(void *x, h_class *cls) const {
@@ -298,7 +310,9 @@ struct AnyMessage {
   h_symbol *s;
   int64_t ac;
   h_atom *av;
-  void operator()(void *x, h_class *cls) const { deliver_by_name(x, cls, s, ac, av); }
+  void operator()(void *x, h_class *cls) const {
+    if (!deliver_by_name(x, cls, s, ac, av)) unhandled(x, s);
+  }
   void by_name(void *x) const { deliver_to_firstin(x, s, ac, av); }
 };
 
@@ -361,25 +375,41 @@ template <class Message>
   hear(o, message.name(), 1, &a);
 }
 
+// A number from O (live) to TAP, O's tap of its type, then along O's cords. Only the cords
+// there are before the tap's call get the number, and none once the tap has freed O's box.
+template <class Message, class Tap>
+[[gnu::noinline]] void *send_tapped(h_outlet *o, Tap tap, const Message message) {
+  const bool cords = !o->connections.empty();
+  tap(o->tap.context, message.value);
+  if (!cords || !is_live_outlet(o)) return nullptr;
+  return send(o, message);
+}
+
 // The outlet call of a number: a bang from a bang outlet.
 template <class Message>
 [[gnu::noinline]] void *send_number_checked(h_outlet *o, const Message message) {
   if (!is_live_outlet(o)) return nullptr;
   if (o->bang_only) return outlet_bang(o);
+  if (const auto tap = Message::tap(o)) return send_tapped(o, tap, message);
   if (heard(o)) hear_number(o, message);
   if (o->connections.empty()) return nullptr;
   return send(o, message);
 }
 
-// The same, with the common case first: a live outlet found in the cache, a number
-// outlet, no listener. It takes a few instructions and no stack frame, so that an outlet
-// without cords costs almost nothing.
+// The same, with the common cases first: a live outlet found in the cache, a number
+// outlet, no listener; or a tapped outlet without cords. Each takes a few instructions
+// and no stack frame, so that an outlet without cords costs almost nothing.
 template <class Message>
 void *send_number(h_outlet *o, const Message message) {
   if (live_slot(o) == o) [[likely]] {
-    if (!o->bang_only && !hearing_outlets) [[likely]] {
+    if (o->plain && !hearing_outlets) [[likely]] {
       if (o->connections.empty()) return nullptr;
       return send(o, message);
+    }
+    const auto tap = Message::tap(o);
+    if (tap && o->connections.empty()) [[likely]] {
+      tap(o->tap.context, message.value);
+      return nullptr;
     }
   }
   return send_number_checked(o, message);
@@ -391,6 +421,7 @@ h_outlet *make_outlet(void *x, const char *type, bool bang_only) {
   auto *o = new h_outlet;
   o->owner = owner;
   o->bang_only = bang_only;
+  o->plain = !bang_only;
   o->box_owner = is_box(owner);
   o->type = type ? gensym(type) : nullptr;
   o->next = owner->o_outlet;
@@ -452,6 +483,7 @@ bool outlet_connect(h_outlet *o, void *to, int inlet) {
   c.route = route_of(c);
   o->connections.push_back(c);
   in.push_back(Incoming{o, inlet, o->connections.size() - 1});
+  ++layout_edits;
   return true;
 }
 
@@ -504,6 +536,7 @@ void free_outlets(void *x) {
     // Every cord becomes a gap: a send may be walking them.
     for (Connection &c : o->connections) {
       if (!c.to) continue;
+      ++layout_edits;
       drop_incoming(c.to, c.at_receiver);
       c.to = nullptr;
       ++o->gaps;
@@ -535,6 +568,15 @@ Event::~Event() {
 
 std::string Event::stopped() const {
   return bounds.stopped ? bounds.stopped : "";
+}
+
+bool tap_numbers(h_box *box, int index, const NumberTap *tap) {
+  if (!is_box(box)) return false;
+  h_outlet *o = outlet_at(box, index);
+  if (!o || o->bang_only) return false;
+  o->tap = tap ? *tap : NumberTap{};
+  o->plain = !o->tap.on_int && !o->tap.on_float;
+  return true;
 }
 
 }  // namespace host

@@ -47,11 +47,17 @@ void draw_field_text(h_graphics *g, const std::string &text, const char *family,
                      bool ellipsis, bool opaque = false);
 
 // Draws an editor's TEXT like draw_field_text (never ellipsized) with a 1-pixel cursor
-// before byte CURSOR (clamped to the text, moved back to a character start). When the
-// text is wider than RECT it scrolls so that the cursor stays inside RECT.
-void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, const char *family,
-                      double size, int64_t weight, int64_t slant, const h_rect &rect,
-                      const h_rgba &color, bool opaque = false);
+// before byte CURSOR (clamped to the text, moved back to a character start), or, when
+// ANCHOR is another place, the text between them selected (on a blue band, no cursor).
+// When the text is wider than RECT it scrolls so that the cursor stays inside RECT.
+void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, size_t anchor,
+                      const char *family, double size, int64_t weight, int64_t slant,
+                      const h_rect &rect, const h_rgba &color, bool opaque = false);
+// The byte of TEXT before which a click at X (in RECT's coordinates) puts the cursor, the
+// text laid out and scrolled as draw_editor_text draws it with its cursor at CURSOR; with
+// UNDER, the start of the character under X instead.
+size_t editor_index_at(const std::string &text, size_t cursor, const char *family, double size,
+                       int64_t weight, int64_t slant, const h_rect &rect, double x, bool under);
 
 // Draws TEXT from the top-left corner of RECT, wrapped at word boundaries (or within a
 // word that does not fit) to RECT's width, clipped to RECT; recorded in G's drawn texts.

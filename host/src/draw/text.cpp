@@ -521,47 +521,116 @@ void draw_field_text(h_graphics *g, const std::string &text, const char *family,
   draw_at(&s.l, g->cr, s.l.ox);
 }
 
-void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, const char *family,
-                      double size, int64_t weight, int64_t slant, const h_rect &rect,
-                      const h_rgba &color, bool opaque) {
-  if (g == nullptr || g->cr == nullptr) return;
+namespace {
+
+// An editor's text laid out as the editor shows it: one line from the left of RECT,
+// scrolled so that the cursor stays inside RECT.
+struct EditorLine {
+  ScopedLayout s;
+  double ox = 0;            // where the layout's left edge lies once scrolled
+  PangoRectangle strong{};  // the cursor's place in the layout
+  explicit EditorLine(bool opaque) : s(opaque) {}
+};
+
+// The index in the laid-out text (invalid UTF-8 repaired) of byte AT of TEXT, moved back
+// to a character start.
+size_t layout_index(const std::string &text, size_t at, const h_textlayout &l) {
+  if (at > text.size()) at = text.size();
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return std::min(valid_utf8(text.substr(0, at).c_str()).size(), l.text.size());
+}
+
+// The byte of TEXT whose laid-out index is INDEX (the first character start that reaches it).
+size_t text_byte(const std::string &text, size_t index) {
+  if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr))
+    return std::min(index, text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (valid_utf8(text.substr(0, at).c_str()).size() >= index) return at;
+  }
+  return text.size();
+}
+
+bool lay_out_editor(EditorLine &e, const std::string &text, size_t cursor, const char *family,
+                    double size, int64_t weight, int64_t slant, const h_rect &rect) {
   PangoFontDescription *desc = fonts::describe(family, slant, weight, size);
-  if (desc == nullptr) return;
-  ScopedLayout s(opaque);
-  configure(&s.l, text.c_str(), desc, LayoutRequest{rect, JTEXT_LEFT, JTEXT_NOWRAP, false});
+  if (desc == nullptr) return false;
+  configure(&e.s.l, text.c_str(), desc, LayoutRequest{rect, JTEXT_LEFT, JTEXT_NOWRAP, false});
   pango_font_description_free(desc);
-  s.l.color = color;
-
-  // The cursor's place in the laid-out text: back to a character start, and through
-  // the same repair of invalid UTF-8 that the text went through.
-  if (cursor > text.size()) cursor = text.size();
-  while (cursor > 0 && (static_cast<unsigned char>(text[cursor]) & 0xC0) == 0x80) --cursor;
-  const size_t index = std::min(valid_utf8(text.substr(0, cursor).c_str()).size(), s.l.text.size());
-  PangoRectangle strong;
-  pango_layout_get_cursor_pos(s.l.layout, static_cast<int>(index), &strong, nullptr);
-  const double cx = from_pango(strong.x);
-
+  pango_layout_get_cursor_pos(e.s.l.layout, static_cast<int>(layout_index(text, cursor, e.s.l)),
+                              &e.strong, nullptr);
   // Scroll a long text so that the cursor (1 pixel wide) stays inside the rectangle.
-  double ox = s.l.ox;
-  const double room = s.l.rect.width - 1;
-  if (cx > room) ox = s.l.rect.x + room - cx;
-  draw_at(&s.l, g->cr, ox);
+  const double cx = from_pango(e.strong.x);
+  const double room = e.s.l.rect.width - 1;
+  e.ox = e.s.l.ox;
+  if (cx > room) e.ox = e.s.l.rect.x + room - cx;
+  return true;
+}
 
+}  // namespace
+
+void draw_editor_text(h_graphics *g, const std::string &text, size_t cursor, size_t anchor,
+                      const char *family, double size, int64_t weight, int64_t slant,
+                      const h_rect &rect, const h_rgba &color, bool opaque) {
+  if (g == nullptr || g->cr == nullptr) return;
+  EditorLine e(opaque);
+  if (!lay_out_editor(e, text, cursor, family, size, weight, slant, rect)) return;
+  h_textlayout &l = e.s.l;
+  l.color = color;
   cairo_t *cr = g->cr;
   const double scale = g->scale > 0 ? g->scale : 1;
-  // A crisp cursor: its edges on whole device pixels.
-  const double x = std::floor((ox + cx) * scale) / scale;
-  const double top = std::round((s.l.oy + from_pango(strong.y)) * scale) / scale;
+  const double top = std::round((l.oy + from_pango(e.strong.y)) * scale) / scale;
   const double bottom =
-      std::round((s.l.oy + from_pango(strong.y) + from_pango(strong.height)) * scale) / scale;
+      std::round((l.oy + from_pango(e.strong.y) + from_pango(e.strong.height)) * scale) / scale;
+  const size_t from = layout_index(text, std::min(cursor, anchor), l);
+  const size_t to = layout_index(text, std::max(cursor, anchor), l);
   cairo_save(cr);
   cairo_new_path(cr);
-  cairo_rectangle(cr, s.l.rect.x, s.l.rect.y, s.l.rect.width, s.l.rect.height);
+  cairo_rectangle(cr, l.rect.x, l.rect.y, l.rect.width, l.rect.height);
+  cairo_clip(cr);
+  if (from < to) {
+    // The selection: a band behind its characters, blue, light under dark text and deep
+    // under light text (a message box's white on black), so that the text stays legible.
+    PangoRectangle a, b;
+    pango_layout_index_to_pos(l.layout, static_cast<int>(from), &a);
+    pango_layout_index_to_pos(l.layout, static_cast<int>(to), &b);
+    const double x0 = std::round((e.ox + from_pango(std::min(a.x, b.x))) * scale) / scale;
+    const double x1 = std::round((e.ox + from_pango(std::max(a.x, b.x))) * scale) / scale;
+    const double light = 0.3 * color.red + 0.59 * color.green + 0.11 * color.blue;
+    if (light > 0.5)
+      cairo_set_source_rgba(cr, 0.16, 0.40, 0.80, 1);
+    else
+      cairo_set_source_rgba(cr, 0.62, 0.77, 0.98, 1);
+    cairo_rectangle(cr, x0, top, x1 - x0, bottom - top);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  draw_at(&l, cr, e.ox);
+  if (from < to) return;  // a selection shows no cursor
+  // A crisp cursor: its edges on whole device pixels.
+  const double x = std::floor((e.ox + from_pango(e.strong.x)) * scale) / scale;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, l.rect.x, l.rect.y, l.rect.width, l.rect.height);
   cairo_clip(cr);
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
   cairo_rectangle(cr, x, top, 1, bottom - top);
   cairo_fill(cr);
   cairo_restore(cr);
+}
+
+size_t editor_index_at(const std::string &text, size_t cursor, const char *family, double size,
+                       int64_t weight, int64_t slant, const h_rect &rect, double x, bool under) {
+  EditorLine e(false);
+  if (!lay_out_editor(e, text, cursor, family, size, weight, slant, rect)) return text.size();
+  int index = 0, trailing = 0;
+  const int px = to_pango(x - e.ox);
+  pango_layout_xy_to_index(e.s.l.layout, px, e.strong.y + e.strong.height / 2, &index, &trailing);
+  // Past the middle of a character, the cursor goes after it.
+  const char *start = e.s.l.text.c_str();
+  const char *at = start + std::min(static_cast<size_t>(std::max(index, 0)), e.s.l.text.size());
+  for (int i = 0; i < trailing && *at && !under; ++i) at = g_utf8_next_char(at);
+  return text_byte(text, static_cast<size_t>(at - start));
 }
 
 double wrapped_text_height(const std::string &text, const char *family, double size, int64_t weight,

@@ -250,8 +250,19 @@ void clear_mark(h_box *box) {
   if (h_boxstate *st = box_state(box)) st->marked = false;
 }
 
+void mark_state(h_box *box, h_boxstate *st) {
+  st->marked = true;
+  if (st->queued || !st->patcher) return;
+  std::vector<h_box *> &changed = st->patcher->changed;
+  // A list nobody takes (a script without a window) holds only boxes that still live.
+  if (changed.size() >= 64 && changed.size() >= 2 * st->patcher->names.size())
+    std::erase_if(changed, [p = st->patcher](h_box *b) { return !p->entry_of(b); });
+  st->queued = true;
+  changed.push_back(box);
+}
+
 void mark_for_paint(h_box *box) {
-  if (h_boxstate *st = box_state(box)) st->marked = true;
+  if (h_boxstate *st = box_state(box)) mark_state(box, st);
 }
 
 // The geometry generation (host::geometry_generation).
@@ -321,7 +332,7 @@ void jbox_ready(h_box *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
   st->ready = true;
-  st->marked = true;  // drawn at the next paint of its view
+  host::detail::mark_state(x, st);  // drawn at the next paint of its view
 }
 
 void jbox_free(h_box *x) {
@@ -333,6 +344,7 @@ void jbox_free(h_box *x) {
   else
     forget_in_views(x);
   free_outlets(x);
+  if (live_box_slot(x) == x) live_box_slot(x) = kEmptySlot;
   x->b_state = nullptr;
   if (st->textfield) st->textfield->owner = nullptr;
   destroy_state(st);
@@ -343,24 +355,27 @@ namespace {
 [[gnu::noinline]] void redraw_checked(h_box *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
-  st->marked = true;
+  host::detail::live_box_slot(x) = x;
+  host::detail::mark_state(x, st);
   host::detail::notify_redraw(x);
 }
 
 }  // namespace
 
 void jbox_redraw(h_box *x) {
-  // The common case first, without a stack frame: a live box found in the cache, and
-  // nobody to tell.
-  if (host::detail::is_cached_live(x)) [[likely]] {
-    if (!host::detail::hearing_redraw) [[likely]] {
-      const h_class *c = x->b_ob.o_class;
-      if (c && c->is_box && x->b_state) [[likely]]
-        x->b_state->marked = true;
-      return;
-    }
+  // The common case first, in a few instructions and without a stack frame: a box found
+  // in the cache of live boxes with their state, listed among its patcher's changes
+  // already, and nobody to tell.
+  if (host::detail::live_box_slot(x) != x || host::detail::hearing_redraw) [[unlikely]] {
+    redraw_checked(x);
+    return;
   }
-  redraw_checked(x);
+  h_boxstate *st = x->b_state;
+  if (!st->queued) [[unlikely]] {
+    host::detail::mark_state(x, st);
+    return;
+  }
+  st->marked = true;
 }
 
 h_textfield *jbox_get_textfield(void *x) {

@@ -27,6 +27,8 @@ struct h_boxstate {
   int64_t flags = 0;                       // BOX_FLAG_* given to jbox_new
   bool ready = false;                      // jbox_ready has run
   bool marked = false;                     // asked for a redraw not yet painted
+  bool queued = false;                     // in its patcher's list of changed boxes
+  bool painting = false;                   // its paint routine runs: text set is drawn now
   bool dragdelta = false;                  // drag-delta mode of the current mouse gesture
   host::Patcher::Impl *patcher = nullptr;  // the patcher the box lives in (may be null)
   h_symbol *classname = nullptr;           // the name the box was created under
@@ -80,6 +82,11 @@ struct HOST_PRIVATE Patcher::Impl {
   std::map<int, std::unique_ptr<View>> views;
   int current = 1;
   h_patcher *handle = nullptr;
+  // The boxes marked for paint since a program last took the changes, each once (a box
+  // freed meanwhile may still be listed: take_changes skips it), and the count of cord
+  // and box removals it had seen then.
+  std::vector<h_box *> changed;
+  uint64_t removals_seen = 0;
 
   // The entry of BOX when it is a box of this patcher, or null.
   Entry *entry_of(const h_box *box);
@@ -124,6 +131,9 @@ View *view_of(h_view *v);
 void forget_in_views(h_box *box);
 // Marks BOX painted (its redraw request is served).
 void clear_mark(h_box *box);
+// Marks the box of state ST for the next paint and lists it among its patcher's changed
+// boxes (Patcher::take_changes).
+void mark_state(h_box *box, h_boxstate *st);
 // Marks BOX for the next paint on the host's own account (a new rectangle, a changed
 // attribute that affects drawing). Unlike jbox_redraw, the box did not ask for it, so
 // the program's listener is not told.
@@ -143,7 +153,11 @@ h_method box_method(const void *box, const char *name);
 
 // Editor calls (editor.cpp) used by views.cpp.
 void editor_insert(View &v, h_box *box, const char *text);
-void editor_key(View &v, int32_t keycode, int32_t textchar);
+void editor_key(View &v, int32_t keycode, int32_t mods, int32_t textchar);
+// The edit in V selects the word (or the run of separators) at byte AT of its text.
+void editor_select_word(View &v, size_t at);
+// The edit in V puts its cursor before byte AT, selecting nothing.
+void editor_place_cursor(View &v, size_t at);
 
 }  // namespace detail
 
@@ -156,6 +170,7 @@ struct HOST_PRIVATE View::Impl {
   h_box *focus = nullptr;
   h_box *edit = nullptr;           // the box whose text field this view's editor edits
   size_t cursor = 0;               // the editor's cursor, a byte offset into the text
+  size_t anchor = 0;               // the selection's other end (the cursor: none selected)
   bool box_set_text = false;       // the box itself set the edited text last ("settext")
   bool ending = false;             // an end of edit is running (enter may end it again)
   h_graphics *graphics = nullptr;  // the graphics of the paint in progress

@@ -58,6 +58,7 @@ void Patcher::Impl::forget(h_box *box) {
   // already (the box's own free routine comes back here) is not looked for again.
   // Its cords go with its outlets (free_outlets).
   if (auto it = names.find(box); it != names.end()) {
+    ++detail::layout_edits;
     const auto entry = it->second;
     if (entry->dict) dictionary_free(entry->dict);
     comments.erase(entry->id);
@@ -304,6 +305,45 @@ bool Patcher::disconnect(h_box *from, int outlet, h_box *to, int inlet, std::str
     return false;
   }
   return true;
+}
+
+Patcher::Changes Patcher::take_changes() {
+  Changes out;
+  out.layout = impl_->removals_seen != detail::layout_edits;
+  impl_->removals_seen = detail::layout_edits;
+  std::vector<h_box *> changed;
+  changed.swap(impl_->changed);
+  out.boxes.reserve(changed.size());
+  for (h_box *box : changed) {
+    if (!impl_->entry_of(box)) continue;
+    h_boxstate *st = detail::box_state(box);
+    if (!st || !st->queued) continue;  // listed twice (a freed box's address again)
+    st->queued = false;
+    out.boxes.push_back(box);
+  }
+  return out;
+}
+
+bool Patcher::has_changes() const {
+  return !impl_->changed.empty() || impl_->removals_seen != detail::layout_edits;
+}
+
+std::vector<Patcher::Cord> Patcher::cords_of(h_box *box) const {
+  std::vector<Cord> out;
+  if (!impl_->entry_of(box)) return out;
+  int index = 0;
+  for (const h_outlet *o = box->b_ob.o_outlet; o; o = o->next, ++index)
+    for (const detail::Connection &c : o->connections)
+      if (c.to && impl_->entry_of(reinterpret_cast<const h_box *>(c.to)))
+        out.push_back(Cord{box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
+  if (!box->b_ob.o_host) return out;
+  for (const detail::Incoming &in : detail::object_data(box).incoming) {
+    h_object *owner = in.from ? in.from->owner : nullptr;
+    auto *from = reinterpret_cast<h_box *>(owner);
+    if (from && from != box && impl_->entry_of(from))
+      out.push_back(Cord{from, detail::outlet_index(in.from), box, in.inlet});
+  }
+  return out;
 }
 
 std::vector<Patcher::Cord> Patcher::cords() const {

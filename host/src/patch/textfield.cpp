@@ -73,15 +73,17 @@ h_textfield *textfield_of(const void *box) {
 void textfield_settext(h_textfield *tf, const char *text) {
   if (!tf) return;
   tf->text = text ? text : "";
-  if (h_boxstate *st = box_state(tf->owner)) st->marked = true;
+  if (h_boxstate *st = box_state(tf->owner); st && !st->painting) mark_state(tf->owner, st);
   // An edit of the field goes on with the new text; its cursor stays inside it. Until
   // something is typed or pasted again, ending the edit commits nothing.
   View *v = view_of(tf->editview);
   if (v && v->impl()->edit == tf->owner) {
     v->impl()->box_set_text = true;
-    size_t &cursor = v->impl()->cursor;
-    cursor = std::min(cursor, tf->text.size());
-    while (cursor > 0 && (static_cast<unsigned char>(tf->text[cursor]) & 0xC0) == 0x80) --cursor;
+    for (size_t *at : {&v->impl()->cursor, &v->impl()->anchor}) {
+      size_t &cursor = *at;
+      cursor = std::min(cursor, tf->text.size());
+      while (cursor > 0 && (static_cast<unsigned char>(tf->text[cursor]) & 0xC0) == 0x80) --cursor;
+    }
   }
 }
 

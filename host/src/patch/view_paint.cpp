@@ -73,9 +73,14 @@ void paint_at(View &view, h_box *box, cairo_t *cr, double scale) {
   h_graphics *outer = v.graphics;
   v.graphics = g.get();
 
+  // A box that sets its text field's text while it paints (to show its value) asks for
+  // no paint again: the text is drawn below, in this paint.
   cairo_save(cr);
+  const bool outer_paint = st->painting;
+  st->painting = true;
   if (h_method fn = box_method(box, "paint"))
     reinterpret_cast<h_box_paint_method>(fn)(box, v.handle);
+  if (box_state(box) == st) st->painting = outer_paint;
   cairo_restore(cr);
 
   if (!(st->flags & BOX_FLAG_NODRAWBOX)) {
@@ -97,7 +102,7 @@ void paint_at(View &view, h_box *box, cairo_t *cr, double scale) {
     const h_rect text_rect = inner_rect(r, *tf);
     const char *family = jbox_get_fontname(box)->s_name;
     if (editing_here) {
-      render::draw_editor_text(g.get(), tf->text, v.cursor, family, st->fontsize,
+      render::draw_editor_text(g.get(), tf->text, v.cursor, v.anchor, family, st->fontsize,
                                jbox_get_font_weight(box), jbox_get_font_slant(box), text_rect,
                                color);
       shown = "editing";
@@ -202,6 +207,19 @@ h_rect comment_rect(const h_rect &r, const std::string &shown) {
   return h_rect{r.x + r.width + kCommentGap, r.y, w, r.height};
 }
 
+// Whether cord C runs between two boxes of P.
+bool cord_exists(Patcher &p, const Patcher::Cord &c) {
+  if (!p.id_of(c.from) || !p.id_of(c.to)) return false;
+  int index = 0;
+  for (const h_outlet *o = c.from->b_ob.o_outlet; o; o = o->next, ++index) {
+    if (index != c.outlet) continue;
+    return std::any_of(o->connections.begin(), o->connections.end(), [&c](const auto &conn) {
+      return reinterpret_cast<const h_box *>(conn.to) == c.to && conn.inlet == c.inlet;
+    });
+  }
+  return false;
+}
+
 bool intersects(const h_rect &a, double x0, double y0, double x1, double y1) {
   return a.x < x1 && a.x + a.width > x0 && a.y < y1 && a.y + a.height > y0;
 }
@@ -297,6 +315,21 @@ void View::cord_ends(const Patcher::Cord &c, h_point &from, h_point &to) {
   to = {b.x + detail::port_x(c.inlet, box_inlet_count(c.to), b.width), b.y - detail::kPortOutside};
 }
 
+h_rect View::footprint(h_box *box, const h_rect &r) {
+  // The outline lies 1.5 pixels outside the box and is 2 wide; a pixel more for its
+  // antialiased edge.
+  constexpr double kPad = 4;
+  h_rect area{r.x - kPad, r.y - kPad, r.width + 2 * kPad, r.height + 2 * kPad};
+  const std::string *id = impl_->patcher.id_of(box);
+  const std::string comment = id ? impl_->patcher.comment(*id) : std::string();
+  if (!comment.empty()) {
+    const h_rect where = detail::comment_rect(r, detail::shown_comment(comment));
+    const double right = std::max(area.x + area.width, where.x + where.width + 1);
+    area.width = right - area.x;
+  }
+  return area;
+}
+
 cairo_surface_t *View::paint_patcher(double scale, int width, int height) {
   h_rect area = patcher_extent();
   if (width > 0) area = h_rect{0, area.y, static_cast<double>(width), area.height};
@@ -328,42 +361,89 @@ void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how
 
   if (how.grid > 0) detail::paint_grid(cr, how.grid, scale, x0, y0, x1, y1);
 
-  // Cords from the bottom of an outlet's mark to the top of an inlet's; the selected
-  // ones in the outline's colour, over the others.
+  // Boxes, each with its marks and its comment; what lies outside the clip is skipped.
+  // A window paints a box's own area at each change: the boxes met are found first
+  // without copying ids or making the comments' texts, and painted after (a box's paint
+  // routine runs code of its own, which could change the patcher).
+  const Patcher::Impl &patcher = *impl_->patcher.impl();
+  struct Met {
+    h_box *box;
+    std::string comment;  // the box's note as shown, when it meets the clip
+  };
+  std::vector<Met> met;
+  const auto look_at = [&](h_box *box, const std::string &id) {
+    const h_rect r = rect(box);
+    std::string comment;
+    if (!patcher.comments.empty()) {
+      auto it = patcher.comments.find(id);
+      if (it != patcher.comments.end()) comment = detail::shown_comment(it->second);
+      if (!detail::intersects(detail::comment_rect(r, comment), x0, y0, x1, y1)) comment.clear();
+    }
+    if (!comment.empty() || detail::intersects(r, x0, y0, x1, y1))
+      met.push_back(Met{box, std::move(comment)});
+  };
+  if (how.boxes) {
+    for (h_box *box : *how.boxes)
+      if (const std::string *id = impl_->patcher.id_of(box)) look_at(box, *id);
+  } else {
+    for (const Patcher::Impl::Entry &e : patcher.entries) look_at(e.box, e.id);
+  }
+  for (const Met &m : met) {
+    if (!impl_->patcher.id_of(m.box)) continue;  // freed by an earlier box's paint
+    const h_rect r = rect(m.box);
+    if (detail::intersects(r, x0, y0, x1, y1)) {
+      detail::paint_placed(*this, m.box, cr, scale);
+      detail::paint_ports(cr, m.box, r);
+    }
+    const h_rect where = detail::comment_rect(r, m.comment);
+    if (!m.comment.empty() && where.width > 0 && impl_->patcher.id_of(m.box)) {
+      std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
+      render::draw_field_text(g.get(), m.comment, render::kDefaultFontFamily, detail::kCommentSize,
+                              JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL, where, detail::kCommentColor,
+                              false);
+    }
+  }
+  // Cords from the bottom of an outlet's mark to the top of an inlet's, over the boxes
+  // (a cord that passes behind its own box would seem to leave from another outlet);
+  // the selected ones in the outline's colour, over the others.
   const auto selected = [&how](const Patcher::Cord &c) {
     return std::any_of(how.selected_cords.begin(), how.selected_cords.end(), [&c](const auto &s) {
       return s.from == c.from && s.outlet == c.outlet && s.to == c.to && s.inlet == c.inlet;
     });
   };
+  // One path a pass, so the order the cords were made in does not matter: they are read
+  // from the outlets as they stand.
   cairo_set_line_width(cr, 1.5);
   for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && how.selected_cords.empty()) break;
     detail::set_source(cr, pass == 0 ? detail::kCordColor : detail::kOutlineColor);
-    for (const Patcher::Cord &c : impl_->patcher.cords()) {
-      if (selected(c) != (pass == 1)) continue;
-      h_point from{0, 0}, to{0, 0};
-      cord_ends(c, from, to);
+    const auto add = [&](const Patcher::Cord &c) {
+      if (selected(c) != (pass == 1)) return;
+      h_point from{0, 0}, end{0, 0};
+      cord_ends(c, from, end);
+      if (std::max(from.x, end.x) + 2 < x0 || std::min(from.x, end.x) - 2 > x1 ||
+          std::max(from.y, end.y) + 2 < y0 || std::min(from.y, end.y) - 2 > y1)
+        return;
       cairo_move_to(cr, from.x, from.y);
-      cairo_line_to(cr, to.x, to.y);
+      cairo_line_to(cr, end.x, end.y);
+    };
+    if (how.cords) {
+      for (const Patcher::Cord &c : *how.cords)
+        if (detail::cord_exists(impl_->patcher, c)) add(c);
+    } else {
+      for (const Patcher::Impl::Entry &e : patcher.entries) {
+        int index = 0;
+        for (const h_outlet *o = e.box->b_ob.o_outlet; o; o = o->next, ++index) {
+          for (const detail::Connection &conn : o->connections) {
+            auto *to = reinterpret_cast<h_box *>(conn.to);
+            if (to && impl_->patcher.id_of(to)) add(Patcher::Cord{e.box, index, to, conn.inlet});
+          }
+        }
+      }
     }
     cairo_stroke(cr);
   }
 
-  // Boxes, each with its marks and its comment; what lies outside the clip is skipped.
-  for (const auto &[id, box] : impl_->patcher.boxes()) {
-    const h_rect r = rect(box);
-    const std::string comment = detail::shown_comment(impl_->patcher.comment(id));
-    const h_rect where = detail::comment_rect(r, comment);
-    if (detail::intersects(r, x0, y0, x1, y1)) {
-      detail::paint_placed(*this, box, cr, scale);
-      detail::paint_ports(cr, box, r);
-    }
-    if (where.width > 0 && detail::intersects(where, x0, y0, x1, y1)) {
-      std::unique_ptr<h_graphics> g = render::make_graphics(cr, scale);
-      render::draw_field_text(g.get(), comment, render::kDefaultFontFamily, detail::kCommentSize,
-                              JFONT_WEIGHT_NORMAL, JFONT_SLANT_NORMAL, where, detail::kCommentColor,
-                              false);
-    }
-  }
   for (h_box *box : how.outlined) {
     if (detail::box_state(box)) detail::paint_outline(cr, rect(box));
   }
@@ -377,6 +457,23 @@ void View::paint_into(cairo_t *cr, double scale) {
     h_boxstate *st = detail::box_state(box);
     if (st && st->marked) detail::paint_placed(*this, box, cr, scale);
   }
+}
+
+// Where a click lands in the edited text is where the paint drew it.
+bool View::editor_click(h_box *box, h_point pt, int clicks) {
+  h_boxstate *st = detail::box_state(box);
+  h_textfield *tf = detail::textfield_of(box);
+  if (!st || !tf || impl_->edit != box) return false;
+  impl_->touch(box);
+  const h_rect text_rect = detail::inner_rect(rect(box), *tf);
+  const size_t at = render::editor_index_at(tf->text, impl_->cursor, jbox_get_fontname(box)->s_name,
+                                            st->fontsize, jbox_get_font_weight(box),
+                                            jbox_get_font_slant(box), text_rect, pt.x, clicks >= 2);
+  if (clicks >= 2)
+    detail::editor_select_word(*this, at);
+  else
+    detail::editor_place_cursor(*this, at);
+  return true;
 }
 
 std::string View::last_painted_text(h_box *box) {

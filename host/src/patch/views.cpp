@@ -227,7 +227,7 @@ void View::key(h_box *box, int32_t keycode, int32_t mods, int32_t textchar) {
       take = reinterpret_cast<h_box_keyfilter_method>(fn)(box, impl_->handle, &keycode, &mods,
                                                           &textchar);
     // The filter may have ended the edit itself (Tab, cancel).
-    if (take && impl_->edit == box) detail::editor_key(*this, keycode, textchar);
+    if (take && impl_->edit == box) detail::editor_key(*this, keycode, mods, textchar);
     return;
   }
   if (h_method fn = detail::box_method(box, "key"))
