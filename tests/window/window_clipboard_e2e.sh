@@ -65,5 +65,12 @@ at 20 40; xdotool click 1; xdotool key ctrl+c; sleep 0.3; xdotool key ctrl+v
 console "get b3 minimum"
 wait_for '^b3 minimum 0$' out
 kill "$clip_pid" 2> /dev/null
-quit_window
+# The pastes are unsaved changes: quitting asks, and D discards them.
+xdotool key ctrl+q; sleep 0.5; xdotool key d
+for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2> /dev/null && fail "boxhost did not end after Discard"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" = 0 ] || fail "exit status $status"
 echo "ok"
