@@ -228,9 +228,10 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
 // change, reopens and comes back by undo at the rectangle it had, and saves the same.
 TEST_F(BoxhostRunner, text_boxes_reopen_and_come_back_by_undo_at_the_size_they_had) {
   const char *classes[] = {"message", "comment", "uncreated"};
-  const char *texts[] = {"\"\"", "hi", "set 42",
-                         "\"a fairly long text that a comment wraps over several lines, "
-                         "longer than the widest a comment grows by itself\""};
+  const char *longest =
+      "\"a fairly long text that a comment wraps over several lines, longer than the widest a "
+      "comment grows by itself\"";
+  const char *texts[] = {"\"\"", "hi", "set 42", longest};
   const char *widths[] = {"0", "120", "5"};
   const char *changes[] = {"fontsize 40",
                            "fontsize 5",

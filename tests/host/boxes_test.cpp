@@ -451,7 +451,7 @@ TEST_F(BoxesTest, cords_and_boxes_of_a_few_are_those_of_the_whole_patcher) {
   EXPECT_EQ(patcher->box_before(boxes[3]), boxes[2]);
   ASSERT_TRUE(patcher->remove("c"));
   EXPECT_EQ(patcher->box_before(boxes[3]), boxes[1]);
-  EXPECT_EQ(text(patcher->cords_of({boxes[3]})), "d.0>b a.1>d ");
+  EXPECT_EQ(text(patcher->cords_of(std::vector<h_box *>{boxes[3]})), "d.0>b a.1>d ");
 }
 
 TEST_F(BoxesTest, older_saved_boxes_are_built_through_stdargs) {
