@@ -25,10 +25,20 @@ boxes_file() {  # boxes_file N FILE
 }
 clip_pid=
 hold() {  # hold FILE [TYPE]: xclip holds FILE on the clipboard until the next hold
-  [ -n "$clip_pid" ] && kill "$clip_pid" 2> /dev/null
+  if [ -n "$clip_pid" ]; then
+    kill "$clip_pid" 2> /dev/null
+    wait "$clip_pid" 2> /dev/null
+  fi
   xclip -selection clipboard -quiet -t "${2:-UTF8_STRING}" -i "$1" > /dev/null 2>&1 &
   clip_pid=$!
-  sleep 0.5
+  # On a loaded machine xclip may take a while to own the clipboard: asked for what it
+  # holds, it names the type once it does.
+  for _ in $(seq 100); do
+    xclip -selection clipboard -o -t TARGETS 2> /dev/null | grep -qx "${2:-UTF8_STRING}" &&
+      return
+    sleep 0.1
+  done
+  fail "xclip did not take the clipboard"
 }
 console() {  # console COMMAND: typed into the console's command line
   at 300 $((win_h - 19)); xdotool click 1; sleep 0.2
@@ -50,7 +60,10 @@ console "clear"
 
 boxes_file 3 "$tmp/small.json"
 hold "$tmp/small.json"
-at 200 100; xdotool click 1; xdotool key ctrl+v
+# Clearing 2,000 boxes takes a while in the sanitizer build: the click that takes the
+# keyboard from the console's line has to be seen before Ctrl+V is pressed.
+wait_for '^boxhost> clear$' out
+at 200 100; xdotool click 1; sleep 1; xdotool key ctrl+v
 console "get b2 minimum"
 wait_for '^b2 minimum 2$' out
 
