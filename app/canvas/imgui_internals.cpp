@@ -45,6 +45,11 @@ void clear_active_item() {
   ImGui::ClearActiveID();
 }
 
+void release_text_field() {
+  ImGuiContext &g = *ImGui::GetCurrentContext();
+  if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) ImGui::ClearActiveID();
+}
+
 void forget_idle_text_state() {
   ImGuiContext &g = *ImGui::GetCurrentContext();
   if (g.InputTextState.ID != 0 && g.InputTextState.ID != g.ActiveId) g.InputTextState.ID = 0;

@@ -27,6 +27,10 @@ void close_popups();
 // edited), so that the program can change what the item shows.
 void clear_active_item();
 
+// Takes the keyboard from the text field being edited, if one is (any other item that
+// holds the mouse keeps it).
+void release_text_field();
+
 // Makes Dear ImGui forget the editing state (cursor, selection and undo) of the text
 // field that is not being edited any more. ImGui keeps that state for the field last
 // edited and takes it up again when the field is edited next, whatever text the program

@@ -301,6 +301,13 @@ void Window::frame() {
   unsaved_question();
   recovery_offer();
   update_title();
+  // A press on the canvas takes the keyboard from the text fields, also when it comes in
+  // the frame in which a field takes the keyboard back by itself (the console's line does
+  // after each command): keys typed after it are the canvas's.
+  if (canvas_took_keyboard_) {
+    imgui::release_text_field();
+    canvas_took_keyboard_ = false;
+  }
 
   ImGui::Render();
   // Only what differs from the last frame is drawn and sent to the screen.
@@ -354,8 +361,10 @@ void Window::route(const SDL_Event &e) {
   const bool over_canvas =
       e.type == SDL_MOUSEMOTION && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) &&
       (e.motion.state == 0 ? canvas_->under_pointer(e.motion.x, e.motion.y) : pressed_on_canvas_);
-  if (e.type == SDL_MOUSEBUTTONDOWN)
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
     pressed_on_canvas_ = canvas_->under_pointer(e.button.x, e.button.y);
+    canvas_took_keyboard_ = canvas_took_keyboard_ || pressed_on_canvas_;
+  }
   if (!over_canvas || !pointer_on_canvas_) frames_ = std::max(frames_, 2);
   if (e.type == SDL_MOUSEMOTION) pointer_on_canvas_ = over_canvas;
   switch (e.type) {

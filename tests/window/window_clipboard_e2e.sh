@@ -60,10 +60,9 @@ console "clear"
 
 boxes_file 3 "$tmp/small.json"
 hold "$tmp/small.json"
-# Clearing 2,000 boxes takes a while in the sanitizer build: the click that takes the
-# keyboard from the console's line has to be seen before Ctrl+V is pressed.
-wait_for '^boxhost> clear$' out
-at 200 100; xdotool click 1; sleep 1; xdotool key ctrl+v
+# Right after a command: the click takes the keyboard from the console's line in the
+# frame in which the line takes it back (Ctrl+V went to the line in slow builds).
+at 200 100; xdotool click 1; xdotool key ctrl+v
 console "get b2 minimum"
 wait_for '^b2 minimum 2$' out
 
