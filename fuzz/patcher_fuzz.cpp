@@ -12,7 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!boxhost::load_patcher(text, "fuzz.json", patcher, error)) {
     if (error.empty()) fuzz::fail("a file was refused without a message");
     if (error.find("fuzz.json") == std::string::npos)
-      fuzz::fail("the message does not name the file: " + error);
+      fuzz::fail("the message does not name the file: " + error.substr(0, 400));
+    // A message quotes a short excerpt of the file, escaped for a terminal.
+    if (error.size() > 1000) fuzz::fail("a message of " + std::to_string(error.size()) + " bytes");
+    for (char c : error) {
+      if (static_cast<unsigned char>(c) < 0x20) fuzz::fail("a control character in: " + error);
+    }
     return 0;
   }
   for (const auto &[id, box] : patcher.boxes()) {

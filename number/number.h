@@ -40,6 +40,7 @@ typedef struct t_number {
   char triangle;            /* draw the triangle marker */
   char dragging;            /* set by the first drag event of a gesture */
   char outputonclick;       /* output the value at mouse-down */
+  char placessaved;         /* a float press kept numdecimalplaces in savedplaces */
   int32_t format;           /* display format code 0 to 6 */
   int32_t numdecimalplaces; /* decimals shown in float mode; 0 the default form */
   int32_t savedplaces;      /* numdecimalplaces kept during a float drag */

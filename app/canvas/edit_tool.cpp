@@ -681,9 +681,17 @@ void EditTool::cut(Canvas &c) {
 
 void EditTool::paste(Canvas &c) {
   State &s = *s_;
-  char *clip = SDL_GetClipboardText();
-  const std::string text = clip ? clip : "";
-  SDL_free(clip);
+  std::string text, error;
+  if (s.hooks.read_clipboard) {
+    if (!s.hooks.read_clipboard(text, error)) {
+      s.fail("paste: " + error);
+      return;
+    }
+  } else {
+    char *clip = SDL_GetClipboardText();
+    text = clip ? clip : "";
+    SDL_free(clip);
+  }
   if (text.empty()) return;
   // Into a box being typed, the clipboard's text is typed (its first line).
   if (h_box *box = s.typed(c)) {
@@ -699,7 +707,6 @@ void EditTool::paste(Canvas &c) {
   double offset = 0;
   if (text == s.copied) offset = kPasteStep * ++s.pastes;
   std::vector<std::string> made;
-  std::string error;
   if (!c.document().add_boxes(text, offset, offset, made, "Paste", error)) {
     s.fail("paste: " + error);
     return;

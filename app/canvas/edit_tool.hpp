@@ -36,6 +36,9 @@ struct Selection {
 struct EditHooks {
   // Reports a failed edit (shown in the console and on standard error).
   std::function<void(const std::string &message)> error;
+  // Reads the system clipboard's text for a paste: true with TEXT (empty when there is
+  // nothing), false with why not. Unset, SDL's clipboard is read.
+  std::function<bool(std::string &text, std::string &error)> read_clipboard;
 };
 
 // The boxes that Ctrl+1 to Ctrl+5 place.

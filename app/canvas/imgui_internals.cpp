@@ -45,6 +45,24 @@ void clear_active_item() {
   ImGui::ClearActiveID();
 }
 
+void release_text_field() {
+  ImGuiContext &g = *ImGui::GetCurrentContext();
+  if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) ImGui::ClearActiveID();
+}
+
+void forget_idle_text_state() {
+  ImGuiContext &g = *ImGui::GetCurrentContext();
+  if (g.InputTextState.ID != 0 && g.InputTextState.ID != g.ActiveId) g.InputTextState.ID = 0;
+}
+
+void clear_text_undo() {
+  ImStb::StbUndoState &undo = ImGui::GetCurrentContext()->InputTextState.Stb.undostate;
+  undo.undo_point = 0;
+  undo.undo_char_point = 0;
+  undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+  undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+}
+
 void splitter(const char *id, Split split, ImVec2 at, float length, float thickness, float &first,
               float &second, float min_first, float min_second, float hover_extend) {
   const bool rows = split == Split::kRows;

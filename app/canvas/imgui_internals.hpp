@@ -27,6 +27,22 @@ void close_popups();
 // edited), so that the program can change what the item shows.
 void clear_active_item();
 
+// Takes the keyboard from the text field being edited, if one is (any other item that
+// holds the mouse keeps it).
+void release_text_field();
+
+// Makes Dear ImGui forget the editing state (cursor, selection and undo) of the text
+// field that is not being edited any more. ImGui keeps that state for the field last
+// edited and takes it up again when the field is edited next, whatever text the program
+// has given the field meanwhile: an undo then replays edits of the old text into the new
+// one, past its end. Called once a frame, before the fields are drawn, so that every
+// edit starts from the text the field shows.
+void forget_idle_text_state();
+
+// Forgets the undo of the text field being edited, in its input callback, once the
+// program has replaced the field's text (a history entry, a completion).
+void clear_text_undo();
+
 // How a splitter divides its space: between two rows (it drags up and down) or two
 // columns (it drags left and right).
 enum class Split { kRows, kColumns };

@@ -3,6 +3,7 @@
 #include "patcher/document.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "patcher/attr_meta.hpp"
 #include "patcher/patcher_file.hpp"
@@ -131,6 +132,7 @@ h_box *Document::create_box(const std::string &id, const std::vector<host::Word>
   for (const auto &[key, atoms] : entries) {
     dictionary_appendatoms(d, key, static_cast<int64_t>(atoms.size()), atoms.data());
   }
+  const uint64_t generation = host::geometry_generation();
   h_box *box = patcher_->create(id, gensym(words[0].text.c_str()), d, error);
   if (!box) return nullptr;
   const bool placed = std::any_of(entries.begin(), entries.end(), [](const auto &entry) {
@@ -143,7 +145,7 @@ h_box *Document::create_box(const std::string &id, const std::vector<host::Word>
     host::set_attribute(box, common_symbols_gettable()->s_patching_rect, 4, rect.data(), error);
     error.clear();
   } else if (!placed) {
-    place_new_box(*patcher_, box);
+    placement_.place(*patcher_, box, generation);
   }
   edits_.added_boxes({id}, "New Box");
   return box;
@@ -152,18 +154,21 @@ h_box *Document::create_box(const std::string &id, const std::vector<host::Word>
 void Document::remove_boxes(const std::vector<std::string> &ids, const std::string &label) {
   EditHistory::Group group(edits_, label);
   std::vector<std::string> present;
-  for (const std::string &id : ids)
-    if (patcher_->find(id) && std::find(present.begin(), present.end(), id) == present.end())
+  std::vector<h_box *> boxes;
+  std::unordered_set<std::string> seen;
+  for (const std::string &id : ids) {
+    h_box *box = patcher_->find(id);
+    if (box && seen.insert(id).second) {
       present.push_back(id);
+      boxes.push_back(box);
+    }
+  }
   // The cords first, each a change of its own, so that an undo brings them back after
-  // the boxes.
+  // the boxes. Only the cords of these boxes are read.
   std::string error;
-  for (const host::Patcher::Cord &c : patcher_->cords()) {
+  for (const host::Patcher::Cord &c : patcher_->cords_of(boxes)) {
     const std::string *from = patcher_->id_of(c.from), *to = patcher_->id_of(c.to);
     if (!from || !to) continue;
-    const bool touches = std::find(present.begin(), present.end(), *from) != present.end() ||
-                         std::find(present.begin(), present.end(), *to) != present.end();
-    if (!touches) continue;
     const CordRef ref{*from, c.outlet, *to, c.inlet};
     if (patcher_->disconnect(c.from, c.outlet, c.to, c.inlet, error))
       edits_.removed_cord(ref, label);
@@ -229,11 +234,12 @@ bool Document::add_boxes(const std::string &text, double dx, double dy,
   // One step: the boxes, then the cords among them.
   EditHistory::Group group(edits_, label);
   edits_.added_boxes(made, label);
-  const std::set<std::string> mine(made.begin(), made.end());
-  for (const host::Patcher::Cord &c : patcher_->cords()) {
+  std::vector<h_box *> boxes;
+  for (const std::string &id : made) boxes.push_back(patcher_->find(id));
+  // The pasted boxes' cords are all among them.
+  for (const host::Patcher::Cord &c : patcher_->cords_of(boxes)) {
     const std::string *from = patcher_->id_of(c.from), *to = patcher_->id_of(c.to);
-    if (from && to && mine.count(*from) && mine.count(*to))
-      edits_.added_cord(CordRef{*from, c.outlet, *to, c.inlet}, label);
+    if (from && to) edits_.added_cord(CordRef{*from, c.outlet, *to, c.inlet}, label);
   }
   return true;
 }

@@ -21,6 +21,7 @@
 
 #include "host/embed.hpp"
 #include "patcher/edit_history.hpp"
+#include "patcher/placement.hpp"
 
 namespace boxhost {
 
@@ -88,7 +89,8 @@ class Document {
 
  private:
   std::unique_ptr<host::Patcher> patcher_;
-  EditHistory edits_;  // of patcher_
+  EditHistory edits_;    // of patcher_
+  Placement placement_;  // of boxes made in patcher_ without a rectangle
   // A patcher being built by open, whose boxes box_id names too.
   host::Patcher *building_ = nullptr;
   std::set<h_box *> watched_;

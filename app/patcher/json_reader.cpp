@@ -3,9 +3,13 @@
 // records how far it has read, so that each fault can be placed.
 #include "patcher/json_reader.hpp"
 
+#include <cstdint>
 #include <iterator>
 #include <unordered_set>
 #include <vector>
+
+#include "host/embed.hpp"
+#include "patcher/excerpt.hpp"
 
 namespace boxhost {
 
@@ -28,12 +32,26 @@ std::string position_of(const std::string &text, size_t position) {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
-// nlohmann's message without its exception prefix and its own position.
+// nlohmann's message without its exception prefix and its own position, the text it
+// quotes (what it read last: a whole string read so far, which may be megabytes or hold
+// bytes that are not UTF-8) cut to its end and escaped.
 std::string parse_message(const std::string &what) {
   size_t at = what.find("syntax error");
-  if (at != std::string::npos) return what.substr(at);
-  at = what.find("] ");
-  return at == std::string::npos ? what : what.substr(at + 2);
+  std::string message;
+  if (at != std::string::npos) {
+    message = what.substr(at);
+  } else {
+    at = what.find("] ");
+    message = at == std::string::npos ? what : what.substr(at + 2);
+  }
+  static const std::string kLastRead = "last read: '";
+  const size_t quoted = message.find(kLastRead);
+  if (quoted != std::string::npos && message.back() == '\'') {
+    const size_t from = quoted + kLastRead.size();
+    const std::string read = message.substr(from, message.size() - 1 - from);
+    message = message.substr(0, from) + excerpt_end(read) + "'";
+  }
+  return brief_message(message);
 }
 
 // A fault in the JSON text found while reading it, at byte AT (from 0).
@@ -104,18 +122,41 @@ class StrictReader : public nlohmann::detail::json_sax_dom_parser<Json> {
   bool key(std::string &key) {
     no_nul(key);
     if (!keys_.back().insert(key).second)
-      throw TextFault{string_begins(), "the key '" + key + "' appears twice in one object"};
+      throw TextFault{string_begins(), "the key " + excerpt(key) + " appears twice in one object"};
     return json_sax_dom_parser::key(key);
   }
   bool string(std::string &value) {
     no_nul(value);
     return json_sax_dom_parser::string(value);
   }
+  // A whole number is a long: one beyond the signed 64-bit range is refused, whether the
+  // reader took it as an unsigned number (up to 2^64 - 1) or, beyond, as a float.
+  bool number_unsigned(Json::number_unsigned_t value) {
+    if (value > static_cast<Json::number_unsigned_t>(INT64_MAX))
+      beyond_64_bits(std::to_string(value), static_cast<double>(value));
+    return json_sax_dom_parser::number_unsigned(value);
+  }
+  bool number_float(Json::number_float_t value, const std::string &raw) {
+    if (raw.find_first_of(".eE") == std::string::npos) beyond_64_bits(raw, value);
+    return json_sax_dom_parser::number_float(value, raw);
+  }
 
  private:
   // Where the string just read begins (its closing quote is the last byte read).
   size_t string_begins() const {
     return string_start(text_, static_cast<size_t>(read_ - text_.data()));
+  }
+  [[noreturn]] void beyond_64_bits(const std::string &digits, double value) const {
+    // The reader has read the number and at most one byte after it.
+    const size_t read = static_cast<size_t>(read_ - text_.data());
+    const size_t at = read >= digits.size() ? text_.rfind(digits, read - digits.size()) : 0;
+    const std::string shown =
+        digits.size() <= kExcerptCharacters ? digits : digits.substr(0, kExcerptCharacters) + "...";
+    throw TextFault{at == std::string::npos ? 0 : at,
+                    "the whole number " + shown +
+                        " is beyond the 64-bit range of a long (as a float, with a point or an "
+                        "exponent, it is " +
+                        host::float_text(value) + ")"};
   }
   void no_nul(const std::string &s) const {
     if (s.find('\0') != std::string::npos)

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "patcher/excerpt.hpp"
 #include "patcher/json_reader.hpp"
 
 namespace boxhost {
@@ -46,8 +47,9 @@ struct Fault {
   std::string message;
 };
 
+// What the file names (an id, a class, a key) as a message quotes it: a short excerpt.
 std::string in_quotes(const std::string &s) {
-  return "'" + s + "'";
+  return excerpt(s);
 }
 
 // ---- atoms in the file ------------------------------------------------------------
@@ -69,18 +71,15 @@ double non_finite_value(const Json &value, const std::string &where) {
     if (text == "-inf") return -HUGE_VAL;
     if (text == "nan") return std::nan("");
   }
-  throw Fault{where + ": " + value.dump() +
+  throw Fault{where + ": " + json_excerpt(value) +
               " is none of {\"float\": \"inf\"}, {\"float\": \"-inf\"}, {\"float\": \"nan\"}"};
 }
 
 h_atom json_atom(const Json &value, const std::string &where) {
   h_atom atom;
-  if (value.is_number_integer() && !value.is_number_unsigned()) {
+  if (value.is_number_integer()) {
+    // The reader refuses a whole number beyond the signed 64-bit range.
     atom_setlong(&atom, value.get<int64_t>());
-  } else if (value.is_number_unsigned()) {
-    uint64_t n = value.get<uint64_t>();
-    if (n > uint64_t{INT64_MAX}) throw Fault{where + ": " + value.dump() + " is out of range"};
-    atom_setlong(&atom, static_cast<int64_t>(n));
   } else if (value.is_number_float()) {
     atom_setfloat(&atom, value.get<double>());
   } else if (value.is_string()) {
@@ -245,6 +244,7 @@ void build_patcher(const std::vector<BoxPlan> &boxes, const std::vector<CordPlan
   h_symbol *rect_key = common_symbols_gettable()->s_patching_rect;
   std::set<std::string> planned;
   for (const auto &[from, to] : ids) planned.insert(to);
+  uint64_t next_comment = 1;
   for (const BoxPlan &plan : boxes) {
     const std::string &id = ids.at(plan.id);
     h_symbol *classname = gensym(plan.classname.c_str());
@@ -268,21 +268,23 @@ void build_patcher(const std::vector<BoxPlan> &boxes, const std::vector<CordPlan
       }
       box = into.create(id, classname, d, error);
     }
-    if (!box) throw Fault{"box " + in_quotes(plan.id) + ": " + error};
+    if (!box) throw Fault{"box " + in_quotes(plan.id) + ": " + brief_message(error)};
     made.push_back(id);
     if (plan.comment.empty()) continue;
-    std::string comment_id = "comment1";
-    for (int n = 2; id_taken(comment_id, into, planned); ++n)
-      comment_id = "comment" + std::to_string(n);
+    // Numbered on from the last note's number: the ids before it stay taken.
+    std::string comment_id;
+    do {
+      comment_id = "comment" + std::to_string(next_comment++);
+    } while (id_taken(comment_id, into, planned));
     if (!make_comment_box(into, comment_id, into.view(1).rect(box), plan.comment, error))
-      throw Fault{"box " + in_quotes(plan.id) + ": its comment: " + error};
+      throw Fault{"box " + in_quotes(plan.id) + ": its comment: " + brief_message(error)};
     made.push_back(comment_id);
   }
   for (size_t i = 0; i < cords.size(); ++i) {
     const CordPlan &c = cords[i];
     if (!into.connect(into.find(ids.at(c.from)), c.outlet, into.find(ids.at(c.to)), c.inlet,
                       error)) {
-      throw Fault{"line " + std::to_string(i + 1) + ": " + error};
+      throw Fault{"line " + std::to_string(i + 1) + ": " + brief_message(error)};
     }
   }
 }
@@ -299,10 +301,9 @@ bool json_string(const std::string &text, std::string &out) {
   }
 }
 
-// A box id for a message about it, with each byte that is not UTF-8 shown as U+FFFD.
+// A box id for a message about it, each byte that is not UTF-8 shown as \xNN.
 std::string readable_id(const std::string &id) {
-  const std::string quoted = Json(id).dump(-1, ' ', false, Json::error_handler_t::replace);
-  return in_quotes(quoted.substr(1, quoted.size() - 2));
+  return excerpt(id);
 }
 
 // JSON text of one atom of box ID's attribute NAME; a Fault for what a file cannot keep.
@@ -372,11 +373,9 @@ h_symbol *translated_default(const host::AttrInfo &info) {
 std::string patcher_text(host::Patcher &patcher, const std::vector<std::string> *only) {
   std::ostringstream out;
   std::string error, text;
-  auto boxes = patcher.boxes();
-  if (only) {
-    const std::set<std::string> wanted(only->begin(), only->end());
-    std::erase_if(boxes, [&](const auto &entry) { return !wanted.count(entry.first); });
-  }
+  // Only the boxes asked for are read: a snapshot of a few boxes of a large patcher
+  // costs no more than those boxes.
+  const auto boxes = only ? patcher.boxes(*only) : patcher.boxes();
   // Each class's saved attributes with their names as JSON keys, made once per class.
   std::map<h_class *, std::vector<SavedAttr>> saved;
   out << "{\n  \"boxes\": [";
@@ -421,11 +420,15 @@ std::string patcher_text(host::Patcher &patcher, const std::vector<std::string> 
     out << " }";
   }
   out << (boxes.empty() ? "],\n" : "\n  ],\n") << "  \"lines\": [";
-  auto cords = patcher.cords();
+  std::vector<host::Patcher::Cord> cords;
   if (only) {
-    std::set<h_box *> kept;
-    for (const auto &entry : boxes) kept.insert(entry.second);
-    std::erase_if(cords, [&](const auto &c) { return !kept.count(c.from) || !kept.count(c.to); });
+    std::vector<h_box *> kept;
+    for (const auto &entry : boxes) kept.push_back(entry.second);
+    cords = patcher.cords_of(kept);
+    const std::set<h_box *> among(kept.begin(), kept.end());
+    std::erase_if(cords, [&](const auto &c) { return !among.count(c.from) || !among.count(c.to); });
+  } else {
+    cords = patcher.cords();
   }
   for (size_t i = 0; i < cords.size(); ++i) {
     const host::Patcher::Cord &c = cords[i];
@@ -448,12 +451,12 @@ bool check_box_id(const std::string &id, std::string &error) {
   }
   for (char c : id) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '"') {
-      error = "box id " + host::symbol_text(id) + " must be one word without quotes";
+      error = "box id " + excerpt(id) + " must be one word without quotes";
       return false;
     }
   }
   if (id[0] == '#') {
-    error = "box id '" + id + "' cannot start with '#'";
+    error = "box id " + excerpt(id) + " cannot start with '#'";
     return false;
   }
   if (id == "none") {
@@ -471,17 +474,32 @@ bool load_patcher(const std::string &text, const std::string &name, host::Patche
   return add_patcher(text, name, into, options, made, error);
 }
 
-std::string fresh_box_id(const host::Patcher &patcher, const std::string &base,
-                         const std::set<std::string> &also_taken) {
+namespace {
+
+// A fresh id for BASE as fresh_box_id makes it, the search for each stem going on from
+// where the last one of the same stem ended (NEXT): ids are only taken while one file's
+// boxes are added, so no number before that can have become free.
+std::string next_fresh_id(const host::Patcher &patcher, const std::string &base,
+                          const std::set<std::string> &also_taken,
+                          std::map<std::string, uint64_t> &next) {
   // The base of "number12" is "number": a copy of a copy is numbered like the rest.
   std::string stem = base;
   while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
   std::string error;
   if (stem.empty() || !check_box_id(stem + "1", error)) stem = "box";
-  for (uint64_t n = 1;; ++n) {
+  uint64_t &n = next.try_emplace(stem, 1).first->second;
+  for (;; ++n) {
     std::string id = stem + std::to_string(n);
     if (!patcher.find(id) && !also_taken.count(id)) return id;
   }
+}
+
+}  // namespace
+
+std::string fresh_box_id(const host::Patcher &patcher, const std::string &base,
+                         const std::set<std::string> &also_taken) {
+  std::map<std::string, uint64_t> next;
+  return next_fresh_id(patcher, base, also_taken, next);
 }
 
 bool add_patcher(const std::string &text, const std::string &name, host::Patcher &into,
@@ -496,11 +514,12 @@ bool add_patcher(const std::string &text, const std::string &name, host::Patcher
     // Each box's id in INTO: its own, or for a box whose id is taken a fresh one.
     std::map<std::string, std::string> ids;
     std::set<std::string> given;
+    std::map<std::string, uint64_t> next;  // per stem, where the search for a fresh id goes on
     for (const BoxPlan &plan : boxes) {
       std::string id = plan.id;
       if (into.find(id) || given.count(id)) {
         if (options.keep_ids) throw Fault{"box " + in_quotes(id) + " exists"};
-        id = fresh_box_id(into, id, given);
+        id = next_fresh_id(into, id, given, next);
       }
       given.insert(id);
       ids[plan.id] = id;

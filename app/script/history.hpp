@@ -15,7 +15,8 @@ class History {
   static constexpr size_t kLimit = 1000;
 
   // Reads the file at PATH (empty: the default place). A missing file is an empty
-  // history.
+  // history. What is not a regular file (a FIFO, a device, a folder) is neither read
+  // nor written: the history is kept in memory only, with a warning.
   explicit History(std::string path = "");
 
   const std::vector<std::string> &entries() const { return entries_; }
@@ -24,7 +25,8 @@ class History {
   // be written is reported once, in WARNING, and the history goes on in memory.
   void add(const std::string &line);
   // Why the file could not be read or written; empty when all went well. Cleared
-  // when read.
+  // when read. A file cut back is replaced through a fresh temporary file, written
+  // through a symbolic link.
   std::string take_warning();
   const std::string &path() const { return path_; }
 
@@ -34,6 +36,8 @@ class History {
 
  private:
   void trim_file();
+  // Gives up the file for REASON: a warning, and the history in memory only.
+  void refuse(const std::string &reason);
 
   std::string path_;
   std::vector<std::string> entries_;

@@ -105,6 +105,8 @@ bool run_prompt(Runner &runner, History &history) {
   PromptScope scope(runner);
   using_history();
   for (const std::string &entry : history.entries()) add_history(entry.c_str());
+  if (std::string w = history.take_warning(); !w.empty())
+    std::fprintf(stderr, "boxhost: %s\n", w.c_str());
   bool ok = true;
   bool warned_of_end = false;  // the last Ctrl-C came on an empty line
   int64_t number = 0;

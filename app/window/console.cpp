@@ -121,6 +121,7 @@ int Console::on_history(ImGuiInputTextCallbackData *data) {
   const std::string &shown = history_pos_ == entries.size() ? draft_ : entries[history_pos_];
   data->DeleteChars(0, data->BufTextLen);
   data->InsertChars(0, shown.c_str());
+  imgui::clear_text_undo();  // the edits undone would be of the text replaced
   return 0;
 }
 
@@ -134,6 +135,7 @@ int Console::on_completion(ImGuiInputTextCallbackData *data) {
   if (extension.size() > typed.size()) {
     data->DeleteChars(static_cast<int>(c.start), static_cast<int>(typed.size()));
     data->InsertChars(static_cast<int>(c.start), extension.c_str());
+    imgui::clear_text_undo();
     return 0;
   }
   // Nothing more in common: show what the word may become, as a shell does, in rows

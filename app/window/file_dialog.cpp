@@ -168,9 +168,12 @@ bool FileDialog::draw(std::string &chosen) {
     if (go && !name_.empty()) {
       std::error_code ec;
       if (fs::is_directory(target(), ec)) {
+        // Typing goes on in the folder entered, into an empty name (the field's editing
+        // state of the folder's name is forgotten with it).
         folder_ = target();
         name_.clear();
         list(folder_);
+        refocus_ = true;
       } else if (fs::exists(target(), ec)) {
         confirm_ = true;
       } else {

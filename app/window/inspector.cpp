@@ -43,36 +43,42 @@ bool colour_of(const std::vector<h_atom> &v, float out[4]) {
 }  // namespace
 
 bool Inspector::number_fields(const char *id, std::vector<double> &values, bool whole) {
-  // As text_field: what is typed stays the field's until it lets go; a step button
-  // (a whole number's - and +) takes effect at once.
+  // As text_field: what is typed stays the field's until it lets go (Return, Tab, a click
+  // elsewhere). A whole number's - and + step it at once. They are buttons of their own
+  // beside the field: ImGui's field with step buttons reports an edit of an item that no
+  // longer holds the keyboard when it is left after typing, which its checks abort on,
+  // and a step taken while the field let go was lost to the typed value.
   const ImGuiID wid = ImGui::GetID(id);
+  const std::vector<double> shown = values;
   if (active_ == wid && active_numbers_.size() == values.size()) values = active_numbers_;
   const auto n = static_cast<int>(values.size());
-  ImGui::SetNextItemWidth(-FLT_MIN);
-  bool changed = false;
-  if (whole && n == 1) {
-    const double one = 1;
-    changed = ImGui::InputScalar(id, ImGuiDataType_Double, values.data(), &one, nullptr, "%.0f");
-  } else {
-    changed = ImGui::InputScalarN(id, ImGuiDataType_Double, values.data(), n, nullptr, nullptr,
-                                  whole ? "%.0f" : "%g");
-  }
+  const bool steps = whole && n == 1;
+  const float button = ImGui::GetFrameHeight();
+  const float gap = ImGui::GetStyle().ItemInnerSpacing.x;
+  ImGui::SetNextItemWidth(
+      steps ? std::max(1.0f, ImGui::GetContentRegionAvail().x - 2 * (button + gap)) : -FLT_MIN);
+  ImGui::InputScalarN(id, ImGuiDataType_Double, values.data(), n, nullptr, nullptr,
+                      whole ? "%.0f" : "%g");
+  bool done = false;
   if (ImGui::IsItemActive()) {
     active_ = wid;
     active_numbers_ = values;
-    if (changed && !ImGui::GetIO().WantTextInput) {  // a step button
-      active_ = 0;
-      return true;
-    }
-    return false;
-  }
-  if (ImGui::IsItemDeactivatedAfterEdit() && active_ == wid) {
-    values = active_numbers_;
+  } else if (active_ == wid) {
+    // Let go: what it holds now (Escape has put the old text back) is the new value. Tab
+    // between the numbers of one attribute keeps its fields active, so their edits count
+    // here together.
     active_ = 0;
-    return true;
+    done = values != shown;
   }
-  if (active_ == wid) active_ = 0;
-  return changed;
+  if (!steps) return done;
+  for (const char *label : {"-", "+"}) {
+    ImGui::SameLine(0, gap);
+    if (ImGui::Button(label, ImVec2(button, button)) && !done) {
+      values[0] += *label == '+' ? 1 : -1;
+      done = true;
+    }
+  }
+  return done;
 }
 
 bool Inspector::text_field(const char *id, const char *hint, const std::string &shown,

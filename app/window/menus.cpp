@@ -16,6 +16,7 @@
 #include "canvas/imgui_internals.hpp"
 #include "script/words.hpp"
 #include "window/window_private.hpp"
+#include "window/x11_clipboard.hpp"
 
 namespace boxhost {
 
@@ -171,7 +172,7 @@ bool Window::enabled(Action action) {
     case Action::kDelete:
       return editing && (selected || selection_.cord);
     case Action::kPaste:
-      return editing && SDL_HasClipboardText();
+      return editing && clipboard_may_hold_text(window_);
     case Action::kSelectAll:
       return editing;
     default:

@@ -19,6 +19,7 @@
 
 #include "canvas/imgui_internals.hpp"
 #include "window/window_private.hpp"
+#include "window/x11_clipboard.hpp"
 
 namespace boxhost {
 
@@ -187,8 +188,12 @@ void Window::set_edit_mode(bool on) {
   if (on) {
     // The boxes lose the keyboard: an edit of a number commits.
     if (canvas_->view().focused()) canvas_->view().focus(nullptr);
-    auto tool = std::make_unique<EditTool>(
-        selection_, EditHooks{[this](const std::string &message) { report(message); }});
+    EditHooks hooks;
+    hooks.error = [this](const std::string &message) { report(message); };
+    hooks.read_clipboard = [this](std::string &text, std::string &error) {
+      return read_clipboard(window_, text, error);
+    };
+    auto tool = std::make_unique<EditTool>(selection_, std::move(hooks));
     edit_tool_ = tool.get();
     canvas_->set_tool(std::move(tool));
   } else {
@@ -224,6 +229,8 @@ void Window::frame() {
     io.MousePos = ImVec2(static_cast<float>(mx), static_cast<float>(my));
   io.DisplayFramebufferScale = ImVec2(static_cast<float>(display_), static_cast<float>(display_));
   ImGui::NewFrame();
+  // A field edited again starts from the text it shows, never from an older one's undo.
+  imgui::forget_idle_text_state();
   if (close_popups_) {
     imgui::close_popups();
     close_popups_ = false;
@@ -294,6 +301,13 @@ void Window::frame() {
   unsaved_question();
   recovery_offer();
   update_title();
+  // A press on the canvas takes the keyboard from the text fields, also when it comes in
+  // the frame in which a field takes the keyboard back by itself (the console's line does
+  // after each command): keys typed after it are the canvas's.
+  if (canvas_took_keyboard_) {
+    imgui::release_text_field();
+    canvas_took_keyboard_ = false;
+  }
 
   ImGui::Render();
   // Only what differs from the last frame is drawn and sent to the screen.
@@ -347,8 +361,10 @@ void Window::route(const SDL_Event &e) {
   const bool over_canvas =
       e.type == SDL_MOUSEMOTION && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) &&
       (e.motion.state == 0 ? canvas_->under_pointer(e.motion.x, e.motion.y) : pressed_on_canvas_);
-  if (e.type == SDL_MOUSEBUTTONDOWN)
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
     pressed_on_canvas_ = canvas_->under_pointer(e.button.x, e.button.y);
+    canvas_took_keyboard_ = canvas_took_keyboard_ || pressed_on_canvas_;
+  }
   if (!over_canvas || !pointer_on_canvas_) frames_ = std::max(frames_, 2);
   if (e.type == SDL_MOUSEMOTION) pointer_on_canvas_ = over_canvas;
   switch (e.type) {

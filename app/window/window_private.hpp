@@ -138,14 +138,15 @@ class Window {
   std::string title_;
   int64_t console_lines_ = 0;
   bool commands_ok_ = true;
-  int frames_ = 2;                   // frames still to draw before the loop may sleep
-  bool pointer_on_canvas_ = false;   // the last pointer movement was over the canvas alone
-  bool pressed_on_canvas_ = false;   // the last button press was on the canvas
-  bool close_popups_ = false;        // Escape closes the menus at the next frame
-  bool click_closes_popup_ = false;  // the button held was pressed outside an open menu
-  bool console_changed_ = false;     // lines were added since the last frame
-  uint32_t last_frame_ = 0;          // SDL_GetTicks at the last frame
-  SDL_TimerID console_timer_ = 0;    // wakes the loop to show lines added
+  int frames_ = 2;                     // frames still to draw before the loop may sleep
+  bool pointer_on_canvas_ = false;     // the last pointer movement was over the canvas alone
+  bool pressed_on_canvas_ = false;     // the last button press was on the canvas
+  bool canvas_took_keyboard_ = false;  // a press on the canvas since the last frame
+  bool close_popups_ = false;          // Escape closes the menus at the next frame
+  bool click_closes_popup_ = false;    // the button held was pressed outside an open menu
+  bool console_changed_ = false;       // lines were added since the last frame
+  uint32_t last_frame_ = 0;            // SDL_GetTicks at the last frame
+  SDL_TimerID console_timer_ = 0;      // wakes the loop to show lines added
   // Unsaved changes: what waits for the question's answer, and the recovery copy.
   std::vector<pid_t> helpers_;  // help windows opened from this one
   Pending pending_ = Pending::kNone;

@@ -85,7 +85,8 @@ std::vector<nb_atom> bridge_atoms(int argc, const t_atom *argv) {
 // arguments then read as above: a fraction of six digits survives that, a whole number
 // only when the t_float holds it exactly.
 bool pd_text_keeps(double v) {
-  if (!std::isfinite(v)) return false;
+  // Pd reads "-0" back as 0.
+  if (!std::isfinite(v) || (v == 0 && std::signbit(v))) return false;
   char text[64];
   std::snprintf(text, sizeof text, "%g", v);
   if (std::strtod(text, nullptr) != v) return false;
@@ -99,14 +100,17 @@ bool long_kept(int64_t n) {
   return std::fabs(v) < 1e15 && static_cast<int64_t>(v) == n && pd_text_keeps(v);
 }
 
-// The shortest text that reads back as V.
+// The shortest text that reads back as V, as a float: with ".0" when it would read as a
+// whole number ("-0.0", "123456789.0"), so that the host half reads a float again.
 std::string exact_text(double v) {
   char text[64];
   for (int digits = 1; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, v);
     if (std::strtod(text, nullptr) == v) break;
   }
-  return text;
+  std::string out = text;
+  if (std::isfinite(v) && out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
 }
 
 // One saved atom as Pd keeps it. A number Pd's text would round is written as its exact

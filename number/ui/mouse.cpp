@@ -71,8 +71,10 @@ void number_mousedown(t_number *x, h_view *view, h_point pt, int64_t modifiers) 
 }
 
 void number_floatmousedown(t_number *x, h_view *view, h_point pt) {
-  // The release restores these places, also after a press that changed nothing.
+  // The release restores these places, also after a press that changed nothing, and
+  // also when the box has left float mode by then.
   x->savedplaces = x->numdecimalplaces;
+  x->placessaved = 1;
   if (x->cantchange) {
     jbox_set_mousedragdelta(x, 0);
     return;
@@ -166,11 +168,16 @@ void number_mouseup(t_number *x, h_view *view, h_point pt, int64_t modifiers) {
     const double now = x->value.a_w.w_float;
     const bool changed = !(now == x->clickvalue.a_w.w_float);
     if (x->mousefilter && changed && value_outlet(x)) outlet_float(value_outlet(x), now);
-    x->numdecimalplaces = x->savedplaces;
   } else {
     const int64_t now = x->value.a_w.w_long;
     if (x->mousefilter && now != x->clickvalue.a_w.w_long && value_outlet(x))
       outlet_int(value_outlet(x), now);
+  }
+  // Only a float press saved the user's places: a press made in integer mode leaves
+  // them alone, whatever the mode is at the release.
+  if (x->placessaved) {
+    x->numdecimalplaces = x->savedplaces;
+    x->placessaved = 0;
   }
   jbox_redraw(&x->box);
 }

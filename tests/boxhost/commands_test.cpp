@@ -222,6 +222,95 @@ TEST_F(BoxhostRunner, save_then_open_restores_boxes_attributes_and_cords) {
   rmdir(dir);
 }
 
+// A message, comment or uncreated box given another font or rectangle kept its old
+// rectangle while opening the saved file refitted it, so save, open and save differed
+// (and a box brought back by undo changed size). Every text box, after every kind of
+// change, reopens and comes back by undo at the rectangle it had, and saves the same.
+TEST_F(BoxhostRunner, text_boxes_reopen_and_come_back_by_undo_at_the_size_they_had) {
+  const char *classes[] = {"message", "comment", "uncreated"};
+  const char *longest =
+      "\"a fairly long text that a comment wraps over several lines, longer than the widest a "
+      "comment grows by itself\"";
+  const char *texts[] = {"\"\"", "hi", "set 42", longest};
+  const char *widths[] = {"0", "120", "5"};
+  const char *changes[] = {"fontsize 40",
+                           "fontsize 5",
+                           "fontface 1",
+                           "fontface 3",
+                           "fontname \"DejaVu Serif\"",
+                           "patching_rect 10 20 0 0",
+                           "patching_rect 10 20 5 5",
+                           "patching_rect 10 20 37 3",
+                           "patching_rect 10 20 300 90",
+                           "patching_rect 10 20 1000 1"};
+  auto rect_of = [&] {
+    take_out();
+    EXPECT_TRUE(run({"get c patching_rect"}));
+    return take_out();
+  };
+  for (const char *cls : classes) {
+    for (const char *text : texts) {
+      for (const char *width : widths) {
+        for (const char *change : changes) {
+          const std::string made = std::string("new c ") + cls + " @text " + text +
+                                   " @patching_rect 10 20 " + width + " 0";
+          const std::string changed = std::string("attr c ") + change;
+          const std::string where = made + " | " + changed;
+          ASSERT_TRUE(run({"clear"}));
+          ASSERT_TRUE(runner->run_line(made)) << where << take_err();
+          ASSERT_TRUE(runner->run_line(changed)) << where << take_err();
+          const std::string rect = rect_of();
+          std::string saved, again, error;
+          ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), saved, error)) << error;
+          // Opened again.
+          host::Patcher reopened;
+          ASSERT_TRUE(boxhost::load_patcher(saved, "f.json", reopened, error)) << error;
+          ASSERT_TRUE(boxhost::patcher_json(reopened, again, error)) << error;
+          EXPECT_EQ(again, saved) << where;
+          // Brought back by undo.
+          ASSERT_TRUE(run({"free c", "undo"})) << where;
+          EXPECT_EQ(rect_of(), rect) << where;
+          ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), again, error)) << error;
+          EXPECT_EQ(again, saved) << where;
+        }
+      }
+    }
+  }
+}
+
+// A message box that takes its width from its text follows each new text, however often
+// it changes; one given a width keeps it, but never gets narrower than its text, nor does
+// an object box.
+TEST_F(BoxhostRunner, text_boxes_follow_their_text_and_are_never_narrower_than_it) {
+  auto width_of = [&](const std::string &box) {
+    take_out();
+    EXPECT_TRUE(runner->run_line("get " + box + " patching_rect"));
+    std::istringstream words(take_out());
+    std::string id, name;
+    double x = 0, y = 0, w = -1;
+    words >> id >> name >> x >> y >> w;
+    return w;
+  };
+  ASSERT_TRUE(run({"new m message @text a", "new n message @text a @patching_rect 0 40 200 0"}));
+  const double narrow = width_of("m");
+  ASSERT_TRUE(run({"send m set \"a much longer text than the first\""}));
+  const double wide = width_of("m");
+  EXPECT_GT(wide, narrow);
+  ASSERT_TRUE(run({"send m set a"}));
+  EXPECT_EQ(width_of("m"), narrow);
+  ASSERT_TRUE(run({"send m set \"a much longer text than the first\""}));
+  EXPECT_EQ(width_of("m"), wide);
+  // A width of its own: kept, or widened to the text, for a message and an object box.
+  EXPECT_EQ(width_of("n"), 200);
+  const std::string text = " @text \"a much longer text than the first\"";
+  for (const std::string cls : {"message", "uncreated"}) {
+    ASSERT_TRUE(runner->run_line("new fit" + cls + " " + cls + text));
+    ASSERT_TRUE(runner->run_line("new own" + cls + " " + cls + text));
+    ASSERT_TRUE(runner->run_line("attr own" + cls + " patching_rect 0 80 5 0"));
+    EXPECT_EQ(width_of("own" + cls), width_of("fit" + cls)) << cls;
+  }
+}
+
 // A drag in the inspector or arrow keys held down change an attribute many times: while
 // the changes merge they are one step, which the first undo takes back whole; sealing, or
 // another attribute, starts a new step.
@@ -244,6 +333,40 @@ TEST_F(BoxhostRunner, merging_changes_of_one_attribute_are_one_step_until_sealed
   ASSERT_TRUE(run({"attr a triangle 0", "undo", "undo", "get a triscale", "undo", "get a triscale",
                    "redo", "get a triscale"}));
   EXPECT_EQ(take_out(), "a triscale 1.6\na triscale 1.0\na triscale 1.6\n");
+}
+
+// What counts as a change for the history is what a file or the text of the value tells
+// apart: 0.0 and -0.0 differ, a NaN is the same as a NaN. Merging joins changes of one
+// attribute only, and the oldest steps go beyond the thousandth.
+TEST_F(BoxhostRunner, history_steps_are_the_changes_a_file_tells_apart) {
+  ASSERT_TRUE(run({"new f floatbox @minimum 0.0"}));
+  boxhost::EditHistory &edits = runner->document().edits();
+  const size_t made = edits.depth();
+  ASSERT_TRUE(run({"attr f minimum -0.0"}));
+  EXPECT_EQ(edits.depth(), made + 1);
+  ASSERT_TRUE(run({"attr f minimum nan", "attr f minimum nan"}));
+  EXPECT_EQ(edits.depth(), made + 2);
+  take_out();
+  ASSERT_TRUE(run({"undo", "get f minimum", "undo", "get f minimum"}));
+  EXPECT_EQ(take_out(), "f minimum -0.0\nf minimum 0.0\n");
+
+  // Two merging changes of different attributes are two steps.
+  h_box *f = runner->patcher().find("f");
+  std::string error;
+  const auto merged = [&](const char *name, h_atom value) {
+    boxhost::EditHistory::Group group(edits, std::string("Change ") + name, true);
+    ASSERT_TRUE(runner->document().set_attr(f, gensym(name), {value}, error)) << error;
+  };
+  const size_t before = edits.depth();
+  merged("triscale", host::float_atom(1.5));
+  merged("numdecimalplaces", host::long_atom(3));
+  EXPECT_EQ(edits.depth(), before + 2);
+  ASSERT_TRUE(run({"undo", "get f triscale"}));
+  EXPECT_EQ(take_out(), "f triscale 1.5\n");
+
+  for (int i = 0; i < 1010; ++i)
+    ASSERT_TRUE(runner->run_line("attr f numdecimalplaces " + std::to_string(i % 2 + 1)));
+  EXPECT_EQ(edits.depth(), boxhost::EditHistory::kMaxSteps);
 }
 
 // The note an older file gives a box ("comment") opens as a comment box beside the box,
@@ -297,7 +420,7 @@ TEST_F(BoxhostRunner, open_refuses_a_faulty_file_whole_and_names_the_fault) {
       {R"({ "boxes": [ { "id": "b", "klass": "number" } ] })",
        "f.json: box 1: unknown key 'klass'"},
       {R"({ "boxes": [ { "id": "b c", "class": "number" } ] })",
-       "f.json: box 1: box id \"b c\" must be one word without quotes"},
+       "f.json: box 1: box id 'b c' must be one word without quotes"},
       {"[1, 2]", "f.json: the file must hold a JSON object"},
       {R"({ "boxes": [ { "id": "b", "class": "number", "comment": 5 } ] })",
        "f.json: box 'b': \"comment\" must be a string"},

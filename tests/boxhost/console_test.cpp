@@ -2,11 +2,15 @@
 // lines, the history file, and the runner's tap that feeds the console's log; and where
 // `new` puts a box made without a rectangle.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -129,6 +133,61 @@ TEST_F(ConsoleTest, history_goes_on_in_memory_when_its_file_cannot_be_written) {
   EXPECT_EQ(h.take_warning(), "");  // once
 }
 
+// A FIFO at the history's place hung the prompt and the window at start (only Ctrl-C got
+// out); a link there became a plain file when the history was cut back, through a
+// temporary file of a fixed name.
+TEST_F(ConsoleTest, history_is_kept_only_in_a_regular_file_and_cut_back_through_links) {
+  namespace fs = std::filesystem;
+  // Each kind of place, in a child that a regression leaves blocked until it is killed.
+  const std::string fifo = dir + "/fifo", folder = dir + "/folder";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  fs::create_symlink(fifo, dir + "/to-fifo");
+  for (const std::string &path : {fifo, folder, dir + "/to-fifo", std::string("/dev/null")}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      boxhost::History h(path);
+      const std::string warning = h.take_warning();
+      h.add("send a 1");
+      const bool kept = h.entries().size() == 1 && h.take_warning().empty();
+      _exit(warning.find("cannot keep the history in " + path) == 0 && kept ? 0 : 1);
+    }
+    int status = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+      usleep(10000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << path << ": the history blocked";
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
+  }
+
+  // A link to the history elsewhere stays a link when the file is cut back, and a file
+  // left at the old temporary name (here a link to a file of the user's) is left alone.
+  const std::string real = dir + "/real-history", path = dir + "/history";
+  {
+    std::ofstream grow(real);
+    for (size_t i = 0; i < 2 * boxhost::History::kLimit; ++i) grow << "echo " << i << '\n';
+  }
+  chmod(real.c_str(), 0600);
+  fs::create_symlink(real, path);
+  std::ofstream(dir + "/precious") << "keep me\n";
+  fs::create_symlink(dir + "/precious", path + ".tmp");
+  boxhost::History h(path);
+  EXPECT_EQ(h.take_warning(), "");
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(lines_of(real).size(), boxhost::History::kLimit);
+  EXPECT_EQ(lines_of(dir + "/precious"), (Words{"keep me"}));
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  h.add("send a 2");
+  EXPECT_EQ(lines_of(real).back(), "send a 2");
+  EXPECT_TRUE(fs::is_symlink(path));
+}
+
 TEST_F(ConsoleTest, history_lives_in_the_state_folder) {
   const char *state = std::getenv("XDG_STATE_HOME");
   const std::string saved = state ? state : "";
@@ -164,6 +223,18 @@ TEST_F(ConsoleTest, the_tap_sees_every_line_in_the_words_printed) {
 }
 
 TEST_F(ConsoleTest, new_without_a_rectangle_never_lands_on_another_box) {
+  const auto expect_apart = [&](const std::string &where) {
+    std::vector<h_rect> all;
+    for (const auto &[id, box] : runner->patcher().boxes())
+      all.push_back(runner->patcher().view(1).rect(box));
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const h_rect &a = all[i], &b = all[j];
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                           b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << where << ": " << i << " and " << j;
+      }
+  };
   run({"new a number", "new b floatbox", "new c number @patching_rect 0 68 50 24", "new d number",
        "new e number @patching_rect 300 300 40 20", "new f number"});
   host::Patcher &p = runner->patcher();
@@ -173,13 +244,34 @@ TEST_F(ConsoleTest, new_without_a_rectangle_never_lands_on_another_box) {
   EXPECT_EQ(rects[1].y, 34);
   EXPECT_EQ(rects[5].x, 300);
   EXPECT_EQ(rects[5].y, 330);
-  for (size_t i = 0; i < rects.size(); ++i)
-    for (size_t j = i + 1; j < rects.size(); ++j) {
-      const h_rect &a = rects[i], &b = rects[j];
-      const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                         b.y + b.height <= a.y;
-      EXPECT_TRUE(apart) << i << " and " << j;
-    }
+  expect_apart("");
+
+  // Boxes that came to the next place since the last `new`, in every way a box moves:
+  // set, fitted to a longer text, pasted, brought back by undo.
+  const std::vector<std::vector<std::string>> moved = {
+      {"new m number @patching_rect 200 0 50 24", "new a number @patching_rect 0 0 50 24",
+       "new b number", "attr m patching_rect 0 68 50 24", "new c number"},
+      {"new m message @text hi @patching_rect -200 68 0 0", "new a number @patching_rect 0 0 50 24",
+       "new b number", "send m set \"a much longer text that reaches the place below b\"",
+       "new c number"},
+      {"new m number @patching_rect 0 68 50 24", "new a number @patching_rect 0 0 50 24",
+       "new b number", "free m", "new c number", "free c", "undo", "undo", "new d number"},
+  };
+  for (const auto &script : moved) {
+    run({"clear"});
+    for (const std::string &line : script) ASSERT_TRUE(runner->run_line(line)) << line << err.str();
+    expect_apart(script.back());
+  }
+  // A paste between two `new`s.
+  run({"clear", "new a number", "new b number"});
+  std::vector<std::string> made;
+  std::string error;
+  ASSERT_TRUE(runner->document().add_boxes(
+      R"({"boxes":[{"id":"p","class":"number","attributes":{"patching_rect":[0,68,50,24]}}]})", 0,
+      0, made, "Paste", error))
+      << error;
+  run({"new c number"});
+  expect_apart("after a paste");
 }
 
 }  // namespace

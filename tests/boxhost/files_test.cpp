@@ -175,7 +175,12 @@ TEST_F(BoxhostFiles, text_that_is_not_utf8_is_refused_at_save_naming_the_box_and
       {{"new a number", "attr a style \"x\xff\""},
        nullptr,
        "box 'a': attribute 'style' holds text that is not valid UTF-8"},
-      {{"new b\xff number"}, nullptr, "box 'b\xEF\xBF\xBD': the id is not valid UTF-8"},
+      {{"new b\xff number"}, nullptr, "box 'b\\xff': the id is not valid UTF-8"},
+      // An overlong form of "/" and a UTF-16 surrogate are no UTF-8 either, shown escaped.
+      {{"new d\xc0\xaf number"}, nullptr, "box 'd\\xc0\\xaf': the id is not valid UTF-8"},
+      {{"new e\xed\xa0\x80\\ number"},
+       nullptr,
+       "box 'e\\xed\\xa0\\x80\\\\': the id is not valid UTF-8"},
       {{"new c number"}, "caf\xc3", "box 'c': the comment is not valid UTF-8"},
   };
   for (const auto &c : cases) {
@@ -229,6 +234,23 @@ TEST_F(BoxhostFiles, boxes_added_from_a_file_take_fresh_ids_and_keep_their_cords
   EXPECT_FALSE(runner->document().add_boxes(broken, 0, 0, made, "Paste", error));
   EXPECT_NE(error.find("x has no inlet 3"), std::string::npos) << error;
   EXPECT_EQ(runner->patcher().boxes().size(), 2u);
+
+  // The second box copied has the id the first is given: number1 and number2 copied,
+  // number2 deleted, the paste makes number2 of the first and number3 of the second, and
+  // the cord between them joins the two new boxes.
+  run_all({"clear", "new number1 number @patching_rect 10 10 50 24",
+           "new number2 number @patching_rect 10 50 50 24", "connect number1 0 number2"});
+  const std::vector<std::string> both = {"number1", "number2"};
+  ASSERT_TRUE(boxhost::patcher_json(runner->patcher(), text, error, &both)) << error;
+  run_all({"free number2"});
+  ASSERT_TRUE(runner->document().add_boxes(text, 0, 100, made, "Paste", error)) << error;
+  EXPECT_EQ(made, (std::vector<std::string>{"number2", "number3"}));
+  take(out);
+  run_all({"send number2 7", "send number1 8", "get number3 patching_rect"});
+  EXPECT_EQ(take(out),
+            "number2.0: int 7\nnumber3.0: int 7\nnumber1.0: int 8\n"
+            "number3 patching_rect 10.0 150.0 50.0 24.0\n");
+  EXPECT_EQ(runner->patcher().cords().size(), 1u);
 }
 
 // ---- what is opened ---------------------------------------------------------------------
@@ -266,6 +288,100 @@ TEST_F(BoxhostFiles, json_that_would_lose_text_or_keys_is_refused_with_its_place
       R"({"boxes":[{"id":"a","class":"number"},{"id":"b","class":"number"}]})", "f.json", fresh,
       error))
       << error;
+}
+
+// An atom nested 100,000 deep (a 200 KB file) overflowed the stack in the message that
+// printed the rejected value whole; a bad 20 MB value made a 20 MB message line, and bytes
+// that are not UTF-8 went to the terminal raw. Messages quote a short escaped excerpt.
+TEST_F(BoxhostFiles, error_messages_quote_a_short_escaped_excerpt_of_the_input) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string nested = std::string(50000, '{') + "\"a\":" + std::string(50000, '}');
+  auto attribute = [](const std::string &atom) {
+    return R"({"boxes":[{"id":"a","class":"number","attributes":{"minimum":[)" + atom + "]}}]}";
+  };
+  const std::string none = R"( is none of {"float": "inf"}, {"float": "-inf"}, {"float": "nan"})";
+  const std::string cut = std::string(60 - 10, 'x');  // what is left of 60 after {"float":"
+  const std::pair<std::string, std::string> cases[] = {
+      {attribute(R"({"float":)" + deep + "}"), "f.json: box 'a': attribute 'minimum': {\"float\":" +
+                                                   std::string(60 - 9, '[') + "..." + none},
+      {attribute(R"({"float":")" + std::string(20 << 20, 'x') + "\"}"),
+       "f.json: box 'a': attribute 'minimum': {\"float\":\"" + cut + "..." + none},
+      {R"({"boxes":[{"id":"a","class":"numb\u00e9)" + std::string(100, 'y') + "\"}]}",
+       "f.json: box 'a': unknown class 'numb\xC3\xA9" + std::string(55, 'y') + "...'"},
+      {bytes("{\"boxes\":[{\"id\":\"a\",\"class\":\"numb\xff\"}]}"),
+       "f.json:1:34: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+       "last read: '\"numb\\xff'"},
+      {"{\"boxes\":[{\"id\":\"" + std::string(1 << 20, 'z') + "\xfe\"}]}",
+       "f.json:1:1048594: syntax error while parsing value - invalid string: ill-formed UTF-8 "
+       "byte; last read: '..." +
+           std::string(59, 'z') + "\\xfe'"},
+      {R"({"boxes":[{"id":")" + std::string(1000, 'i') + "\\tj\",\"class\":\"number\"}]}",
+       "f.json: box 1: box id '" + std::string(60, 'i') + "...' must be one word without quotes"},
+      {R"({"boxes":[{"id":"a\u0007'b","class":"x"}]})",
+       "f.json: box 'a\\x07\\'b': unknown class 'x'"},
+      {R"({"boxes":[{"id":"a","attributes":{},"class":"number","k\n":1}]})",
+       "f.json: box 1: unknown key 'k\\n'"},
+      {R"({"boxes":[{"id":"a","class":"number"}],"lines":[{"from":["a",0],"to":[")" +
+           std::string(5000, 'q') + R"(",0]}]})",
+       "f.json: line 1: \"to\": no box '" + std::string(60, 'q') + "...'"},
+  };
+  for (const auto &[text, message] : cases) {
+    host::Patcher fresh;
+    std::string error;
+    EXPECT_FALSE(boxhost::load_patcher(text, "f.json", fresh, error)) << message;
+    EXPECT_EQ(error, message);
+    EXPECT_TRUE(fresh.boxes().empty()) << message;
+  }
+  // The same file pasted into a patcher that holds boxes adds nothing and says why.
+  run_all({"new a number"});
+  boxhost::AddOptions options;
+  std::vector<std::string> made;
+  std::string error;
+  EXPECT_FALSE(boxhost::add_patcher(attribute(R"({"float":)" + deep + "}"), "the clipboard",
+                                    runner->patcher(), options, made, error));
+  EXPECT_EQ(error.rfind("the clipboard: box 'a", 0), 0u) << error.substr(0, 200);
+  EXPECT_LT(error.size(), 300u);
+  EXPECT_EQ(runner->patcher().boxes().size(), 1u);
+}
+
+// 99999999999999999999 became the float 1e+20 while 18446744073709551615 was refused: a
+// whole number beyond the signed 64-bit range is refused by one rule, with its place.
+TEST_F(BoxhostFiles, whole_numbers_beyond_64_bits_are_refused_by_one_rule) {
+  const struct {
+    const char *number;
+    const char *read;  // as get prints it, or null when refused
+    const char *as_float;
+  } cases[] = {
+      {"9223372036854775807", "9223372036854775807", nullptr},
+      {"-9223372036854775808", "-9223372036854775808", nullptr},
+      {"9223372036854775808", nullptr, "9223372036854775808.0"},
+      {"-9223372036854775809", nullptr, "-9223372036854775808.0"},
+      {"18446744073709551615", nullptr, "18446744073709551616.0"},
+      {"99999999999999999999", nullptr, "1e+20"},
+      {"-99999999999999999999", nullptr, "-1e+20"},
+      {"1e20", "1e+20", nullptr},
+      {"1E20", "1e+20", nullptr},
+      {"99999999999999999999.0", "1e+20", nullptr},
+  };
+  for (const auto &c : cases) {
+    const std::string text = R"({"boxes":[{"id":"a","class":"number","attributes":{"maximum":[)" +
+                             std::string(c.number) + "]}}]}";
+    runner->patcher().clear();
+    std::string error;
+    const bool opened = boxhost::load_patcher(text, "f.json", runner->patcher(), error);
+    if (!c.read) {
+      EXPECT_FALSE(opened) << c.number;
+      EXPECT_EQ(error, "f.json:1:63: the whole number " + std::string(c.number) +
+                           " is beyond the 64-bit range of a long (as a float, with a point or "
+                           "an exponent, it is " +
+                           c.as_float + ")");
+      EXPECT_TRUE(runner->patcher().boxes().empty()) << c.number;
+      continue;
+    }
+    ASSERT_TRUE(opened) << error;
+    ASSERT_TRUE(run("get a maximum"));
+    EXPECT_EQ(take(out), std::string("a maximum ") + c.read + "\n");
+  }
 }
 
 // open of /dev/zero read without end (2.4 GB after 3 s), a FIFO blocked the open, and a

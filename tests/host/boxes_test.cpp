@@ -1,6 +1,8 @@
 // The host's boxes: creation through a patcher and its failures, the box attributes
 // every box class gets, redraw requests, the opaque flag, text fields, patch cords,
 // creation from older saved boxes, and removal.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -158,6 +160,15 @@ TEST_F(BoxesTest, creation_dictionary_gives_rectangle_and_font) {
   EXPECT_EQ(jbox_get_fontsize(d), 12);
   EXPECT_EQ(jbox_get_font_weight(d), JFONT_WEIGHT_NORMAL);
   EXPECT_EQ(jbox_get_font_slant(d), JFONT_SLANT_NORMAL);
+
+  // A size that no font has is ignored, as it is in the dictionary so when set later.
+  for (double size : {0.0, -3.0, std::nan(""), HUGE_VAL}) {
+    set(d, "fontsize", {afloat(size)});
+    EXPECT_EQ(jbox_get_fontsize(d), 12) << size;
+    patcher->remove("z");
+    h_box *z = make("z", "probe", {{"fontsize", {afloat(size)}}});
+    EXPECT_EQ(jbox_get_fontsize(z), 12) << size;
+  }
 }
 
 TEST_F(BoxesTest, host_attributes_are_saved_with_the_patcher) {
@@ -395,6 +406,52 @@ TEST_F(BoxesTest, cords_are_checked_delivered_and_removed_with_their_boxes) {
   ASSERT_TRUE(host::send_message(a, gensym("int"), 1, &five, ignored));
   EXPECT_EQ(sent, std::vector<std::string>{"a.0: int 5"});
   EXPECT_FALSE(patcher->remove("b"));
+}
+
+// What an edit of a few boxes reads of a large patcher: their cords, the boxes among
+// some ids, the box made before one. Each answers as the whole patcher's lists would.
+TEST_F(BoxesTest, cords_and_boxes_of_a_few_are_those_of_the_whole_patcher) {
+  std::vector<h_box *> boxes;
+  for (const char *id : {"a", "b", "c", "d", "e"}) boxes.push_back(make(id, "number"));
+  std::string error;
+  // Made out of box order, with a box feeding itself and two outlets of one box.
+  const std::vector<std::array<int, 4>> made = {{3, 0, 1, 0}, {0, 0, 1, 0}, {1, 1, 2, 0},
+                                                {2, 0, 2, 0}, {4, 0, 0, 0}, {0, 1, 3, 0}};
+  for (const auto &[from, outlet, to, inlet] : made)
+    ASSERT_TRUE(patcher->connect(boxes[from], outlet, boxes[to], inlet, error)) << error;
+  ASSERT_TRUE(patcher->disconnect(boxes[0], 0, boxes[1], 0, error)) << error;  // a gap
+  const auto text = [&](const std::vector<host::Patcher::Cord> &cords) {
+    std::string out;
+    for (const auto &c : cords)
+      out += *patcher->id_of(c.from) + "." + std::to_string(c.outlet) + ">" +
+             *patcher->id_of(c.to) + " ";
+    return out;
+  };
+  const std::vector<std::vector<size_t>> choices = {
+      {}, {0}, {1}, {2}, {3, 1}, {4, 0, 4}, {0, 1, 2, 3, 4}};
+  for (const auto &choice : choices) {
+    std::vector<h_box *> some;
+    for (size_t i : choice) some.push_back(boxes[i]);
+    std::vector<host::Patcher::Cord> expected;
+    for (const auto &c : patcher->cords())
+      if (std::count(some.begin(), some.end(), c.from) ||
+          std::count(some.begin(), some.end(), c.to))
+        expected.push_back(c);
+    EXPECT_EQ(text(patcher->cords_of(some)), text(expected)) << choice.size();
+  }
+  // The boxes among ids, in creation order, each once; unknown ids left out.
+  const auto ids = [](const std::vector<std::pair<std::string, h_box *>> &found) {
+    std::string out;
+    for (const auto &entry : found) out += entry.first;
+    return out;
+  };
+  EXPECT_EQ(ids(patcher->boxes({"e", "x", "b", "e", "a"})), "abe");
+  EXPECT_EQ(ids(patcher->boxes({})), "");
+  EXPECT_EQ(patcher->box_before(boxes[0]), nullptr);
+  EXPECT_EQ(patcher->box_before(boxes[3]), boxes[2]);
+  ASSERT_TRUE(patcher->remove("c"));
+  EXPECT_EQ(patcher->box_before(boxes[3]), boxes[1]);
+  EXPECT_EQ(text(patcher->cords_of(std::vector<h_box *>{boxes[3]})), "d.0>b a.1>d ");
 }
 
 TEST_F(BoxesTest, older_saved_boxes_are_built_through_stdargs) {

@@ -265,6 +265,80 @@ TEST_F(CordTest, a_send_after_the_budget_is_spent_is_reported) {
   EXPECT_EQ(lines.back(), "z.0 int 1");  // W got nothing
 }
 
+// ---- One number method --------------------------------------------------------------------
+
+// "onlyint" and "onlyfloat": boxes with one number method each, which log what they get.
+std::vector<std::string> number_log;
+
+template <const char *Name>
+void *one_method_new(h_symbol *, int16_t ac, h_atom *av) {
+  h_box *x = static_cast<h_box *>(
+      object_alloc(class_findbyname(common_symbols_gettable()->s_box, gensym(Name))));
+  jbox_new(x, 0, ac, av);
+  x->b_firstin = x;
+  jbox_ready(x);
+  return x;
+}
+void one_method_free(void *x) {
+  jbox_free(static_cast<h_box *>(x));
+}
+void only_int(void *, int64_t n) {
+  number_log.push_back("int " + std::to_string(n));
+}
+void only_float(void *, double f) {
+  number_log.push_back("float " + host::float_text(f));
+}
+constexpr char kOnlyInt[] = "onlyint";
+constexpr char kOnlyFloat[] = "onlyfloat";
+
+template <const char *Name>
+bool register_one_method(h_method fn, const char *selector, int64_t code) {
+  h_class *c =
+      class_new(Name, reinterpret_cast<h_method>(one_method_new<Name>),
+                reinterpret_cast<h_method>(one_method_free), sizeof(h_box), nullptr, ARG_ATOMS);
+  class_addflags(c, CLASS_FLAG_NEWDICTIONARY);
+  jbox_initclass(c, 0);
+  class_addmethod(c, fn, selector, code, 0);
+  return class_register(common_symbols_gettable()->s_box, c) == 0;
+}
+
+// A class with only an int method gets the floats that arrive along a cord as whole
+// numbers (toward zero, held at the 64-bit ends, NaN as 0), and one with only a float
+// method gets the ints as floats; the method of the number's own type is called as it is.
+TEST_F(CordTest, a_number_reaches_the_one_number_method_a_class_has) {
+  static const bool registered =
+      register_one_method<kOnlyInt>(reinterpret_cast<h_method>(only_int), "int", ARG_LONG) &&
+      register_one_method<kOnlyFloat>(reinterpret_cast<h_method>(only_float), "float", ARG_FLOAT);
+  ASSERT_TRUE(registered);
+  h_box *ints = make("i", "number");
+  h_box *floats = make("f", "floatbox");
+  h_box *to_int = make("ti", kOnlyInt);
+  h_box *to_float = make("tf", kOnlyFloat);
+  for (h_box *from : {ints, floats})
+    for (h_box *to : {to_int, to_float}) connect(from, 0, to);
+  const struct {
+    h_box *from;
+    h_atom value;
+    std::vector<std::string> got;  // by onlyint, then onlyfloat
+  } rows[] = {
+      {ints, along(7), {"int 7", "float 7.0"}},
+      {ints, along(-9007199254740993), {"int -9007199254740993", "float -9007199254740992.0"}},
+      {floats, afloat(2.75), {"int 2", "float 2.75"}},
+      {floats, afloat(-2.75), {"int -2", "float -2.75"}},
+      {floats, afloat(-1e30), {"int -9223372036854775808", "float -1e+30"}},
+      {floats, afloat(NAN), {"int 0", "float nan"}},
+  };
+  for (const auto &row : rows) {
+    number_log.clear();
+    std::string error;
+    h_atom value = row.value;
+    ASSERT_TRUE(host::send_message(row.from, gensym(value.a_type == ATOM_LONG ? "int" : "float"), 1,
+                                   &value, error))
+        << error;
+    EXPECT_EQ(number_log, row.got) << atoms_text(1, &value);
+  }
+}
+
 // ---- Freeing during delivery ---------------------------------------------------------------
 
 // "relay", a box that logs the number it receives as "ID N", runs the action set for it

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/embed.hpp"
 #include "tests/host/probe.hpp"
@@ -91,6 +92,15 @@ TEST_F(ViewsTest, other_views_copy_the_rectangle_then_keep_their_own) {
   h_rect r;
   ASSERT_EQ(jbox_get_rect_for_view(b, v2.handle(), &r), 0);
   EXPECT_EQ(r.width, 60);
+
+  // What the box answers is kept only where it makes sense: a size below 0 is 0, a part
+  // that is not finite stays as it was.
+  const h_rect odd = v2.propose_rect(b, h_rect{NAN, 7, -10, HUGE_VAL});
+  EXPECT_EQ(odd.x, 100);
+  EXPECT_EQ(odd.y, 7);
+  EXPECT_EQ(odd.width, 0);
+  EXPECT_EQ(odd.height, 30);  // the height was 30, the box keeps it at 30 at least
+  EXPECT_EQ(v2.rect(b).width, 0);
 }
 
 TEST_F(ViewsTest, painted_surface_is_the_box_size_times_the_scale) {

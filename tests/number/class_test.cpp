@@ -319,6 +319,12 @@ TEST_F(ClassBoxTest, older_names_set_the_attributes_they_stand_for) {
   EXPECT_EQ(get(b, "mousefilter"), "1");
   setattr(b, "mouseup", {along(0)});
   EXPECT_EQ(record(b)->mousefilter, 0);
+  // In a saved box's settings the older name wins over the new one.
+  for (int64_t older : {0, 1}) {
+    h_box *saved = make("s" + std::to_string(older), "number",
+                        {{"mousefilter", {along(1 - older)}}, {"mouseup", {along(older)}}});
+    EXPECT_EQ(record(saved)->mousefilter, older);
+  }
 
   setattr(b, "brgb", {along(255), along(0), along(51)});
   EXPECT_EQ(get(b, "bgcolor"), "1.0 0.0 0.2 1.0");

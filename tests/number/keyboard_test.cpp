@@ -69,6 +69,12 @@ TEST_F(KeyboardTest, editor_takes_only_the_characters_of_the_format) {
     view().end_edit();
     patcher->remove("a");
   }
+  // A character beyond ASCII is none of a format's, whatever its low byte reads as.
+  h_box *b = box(0);
+  type(b, "1");
+  for (int32_t c : {256 + '5', 0xE9, 0x10000 + '7', -'5'}) view().key(b, c, 0, c);
+  EXPECT_EQ(view().editor_text(), "1");
+  view().end_edit();
 }
 
 TEST_F(KeyboardTest, return_commits_the_typed_text) {

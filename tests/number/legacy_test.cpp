@@ -76,6 +76,10 @@ TEST_F(LegacyTest, three_atoms_give_the_rectangle_and_the_flag_defaults_only) {
   // The position atoms are copied as they are.
   EXPECT_EQ(key(stdargs("number", {afloat(10.5), along(20), afloat(50.0)}), "patching_rect"),
             "10.5 20 50.0 0");
+  // A fourth atom is the font size number, read as the older format's sizes are.
+  EXPECT_EQ(key(stdargs("number", legacy_args({10, 20, 50, 12})), "fontsize"),
+            text(afloat(fontinfo_getsize(12))));
+  EXPECT_EQ(key(stdargs("number", legacy_args({10, 20, 50})), "fontsize"), "(absent)");
 }
 
 TEST_F(LegacyTest, fewer_than_three_atoms_or_no_dictionary_write_nothing) {

@@ -192,6 +192,7 @@ TEST_F(MouseTest, float_step_follows_the_clicked_character) {
       {0, 1.25, "1.250000", 2, 1.0, 0},                 // left of the text
       {3, 2.5, "2.500", -1, 1.0, 0},                    // decimals set: integer part
       {3, 2.5, "2.500", -4, 0.1 * 0.1, 3},              // decimals set: kept
+      {3, 2.5, "2.500", -2, 1.0, 0},                    // decimals set: the point
       {20, 2.5, "2.50000000000000000000", 240, 0, 20},  // step checked below
   };
   for (const Row &row : rows) {
@@ -264,6 +265,33 @@ TEST_F(MouseTest, float_drag_rounding_to_zero_steps_lands_on_positive_zero) {
   }
 }
 
+// A float drag lands on a whole number of steps, a half going away from zero on either
+// side of it.
+TEST_F(MouseTest, float_drag_rounds_halves_away_from_zero) {
+  const struct {
+    double from;
+    const char *text;  // as the press lays it out
+    size_t index;      // the character pressed: on the integer part
+    double dy;
+    double to;
+  } cases[] = {
+      {2.5, "2.500000", 0, 0, 3.0},
+      {-2.5, "-2.500000", 1, 0, -3.0},
+      {-2.5, "-2.500000", 1, -1, -2.0},  // -1.5 steps
+      {-7.5, "-7.500000", 1, 1, -9.0},   // -8.5 steps
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    h_box *b = box("floatbox");
+    send(b, "set", {afloat(c.from)});
+    down(b, on_character(c.text, c.index));
+    drag(b, c.dy);
+    EXPECT_EQ(floatvalue(b), c.to);
+    up(b);
+    patcher->remove("a");
+  }
+}
+
 TEST_F(MouseTest, fine_float_drag_divides_the_step) {
   h_box *b = box("floatbox");
   send(b, "set", {afloat(1.0)});
@@ -331,4 +359,36 @@ TEST_F(MouseTest, float_mousefilter_outputs_at_release_when_changed) {
   EXPECT_EQ(sent, (std::vector<std::string>{"0: float 3.0"}));
 }
 
+// The display format may change between the press and the release (a message or the
+// inspector): the user's decimal places come back only when the press put them aside.
+TEST_F(MouseTest, format_switch_during_a_gesture_keeps_the_users_decimal_places) {
+  struct Row {
+    const char *cls;
+    int32_t places;    // the user's setting
+    const char *text;  // as the press lays it out ("" for an integer box)
+    size_t character;  // the one pressed
+    int32_t format;    // set between press and release
+    int32_t pressed;   // the places while the button is held
+  };
+  const Row rows[] = {
+      {"number", 3, "", 0, 6, 3},            // integer press, float release: the 3 stays
+      {"floatbox", 0, "1.250000", 7, 0, 6},  // last decimal, integer release: back to 0
+      {"floatbox", 3, "1.250", 0, 0, 0},     // integer part, integer release: back to 3
+      {"floatbox", 2, "1.25", 3, 6, 2},      // no switch: restored as always
+  };
+  for (const Row &row : rows) {
+    h_box *b = box(row.cls, {{"numdecimalplaces", {along(row.places)}}});
+    send(b, "set", {afloat(1.25)});
+    down(b, *row.text ? on_character(row.text, row.character) : 20);
+    EXPECT_EQ(record(b)->numdecimalplaces, row.pressed) << row.cls << " " << row.places;
+    setattr(b, "format", {along(row.format)});
+    up(b);
+    EXPECT_EQ(record(b)->numdecimalplaces, row.places) << row.cls << " " << row.places;
+    // A later gesture in the new mode starts from the user's setting again.
+    down(b, 20);
+    up(b);
+    EXPECT_EQ(record(b)->numdecimalplaces, row.places) << row.cls << " " << row.places;
+    patcher->remove("a");
+  }
+}
 }  // namespace

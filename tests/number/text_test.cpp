@@ -434,7 +434,8 @@ TEST_F(FloatLayoutTest, narrow_boxes_shorten_their_text) {
       {std::nan(""), 0, "nan", 1, "n"},
       {1.5e17, 0, "1.500000E+17", 6, "1.500..."},  // exponent texts are cut
       {1.5e17, 0, "1.500000E+17", 12, "1.500000E+17"},
-      {1.5e17, 2, "1.50E+17", 8, "1.50E+17"},  // shown whole when it fits
+      {1.5e17, 2, "1.50E+17", 8, "1.50E+17"},      // shown whole when it fits
+      {1.5e17, 2, "1.50E+17+++", 11, "1.50E+17"},  // and with room to spare
       {1.5e17, 2, "1.50E+17", 5, "1.50..."},
   };
   for (const Row &row : rows) {

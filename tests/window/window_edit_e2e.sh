@@ -99,18 +99,8 @@ at $((n1x + 25)) $((n1y + 12)); xdotool click 1; sleep 0.1  # selects the box
 xdotool key ctrl+i; sleep 0.5
 shot inspector
 read -r win_w win_h < <(size_of "$tmp/inspector.png")
-# The inspector's group headings are bands of one colour down its left part; the third is
-# "Appearance", whose last row is the Display Format menu, just above the fourth.
-bands() {  # bands SHOT X: "TOP BOTTOM" of each run of heading colour down column X
-  convert "$1" -crop "1x$win_h+$2+0" +repage -depth 8 txt:- |
-    awk -F'[ ,:]+' '
-      /#E7E7E8|#E6E6E8|#E7E7E9/ {
-        y = $2
-        if (y != last + 1) { if (n) print top, last; top = y; n = 1 }
-        last = y
-      }
-      END { if (n) print top, last }' | awk '$2 - $1 >= 12'
-}
+# The inspector's group headings are bands of one colour down its left part (bands); the
+# third is "Appearance", whose last row is the Display Format menu, just above the fourth.
 col=$((win_w - 200))
 mapfile -t heads < <(bands "$tmp/inspector.png" $col)
 [ ${#heads[@]} -ge 4 ] || fail "the inspector shows ${#heads[@]} groups, not its 6"

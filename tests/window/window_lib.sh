@@ -109,3 +109,18 @@ find_colour() {  # find_colour FILE R G B
     -opaque "rgb($2,$3,$4)" -format '%@' info: 2> /dev/null |
     sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\3 \4 \1 \2/'
 }
+# "TOP BOTTOM" of each run, 12 pixels or longer, of the inspector's heading colour down
+# column X of the screenshot SHOT: its group headings, and in an open menu the mark of the
+# item in force.
+bands() {  # bands SHOT X
+  local height
+  read -r _ height < <(size_of "$1")
+  convert "$1" -crop "1x$height+$2+0" +repage -depth 8 txt:- |
+    awk -F'[ ,:]+' '
+      /#E7E7E8|#E6E6E8|#E7E7E9/ {
+        y = $2
+        if (y != last + 1) { if (n) print top, last; top = y; n = 1 }
+        last = y
+      }
+      END { if (n) print top, last }' | awk '$2 - $1 >= 12'
+}

@@ -10,7 +10,7 @@
 # Usage: gui_test.sh PD LIBRARY_DIR HELP_PATCH PLUGIN_DIR. Exits 77 (skipped) when Pd,
 # its GUI, Xvfb, xdotool or ImageMagick is missing. With NUMBER_PD_GUI_SHOTS=DIR the
 # screenshots are kept there (before.png, after.png, dialog.png, hex.png, undone.png,
-# zoom2.png, hidden.png), also when the test fails.
+# zoom2.png, selected.png, hidden.png), also when the test fails.
 set -u
 pd=$1
 library=$2
@@ -175,6 +175,20 @@ sleep 1
 shot zoom2.png
 zoomed="80x30+$(screen_x $((2 * main_x + 6)))+$(screen_y $((2 * main_y + 6)))"
 [ "$(dark_pixels zoom2.png "$zoomed")" -gt 40 ] || fail "no picture of the box at zoom 2"
+
+# In edit mode a click selects the box: its border turns blue, and only then.
+blue_pixels() {  # blue_pixels SHOT: those of the box and its border at zoom 2
+  convert "$tmp/$1" -crop "130x50+$(screen_x $((2 * main_x - 4)))+$(screen_y $((2 * main_y - 4)))" \
+    +repage -alpha off -fuzz 20% -fill black +opaque blue -fill white -opaque blue \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+[ "$(blue_pixels zoom2.png)" = 0 ] || fail "the box is drawn blue before it is selected"
+xdotool mousemove "$(screen_x 700)" "$(screen_y 800)" click 1 key ctrl+e
+sleep 0.3
+xdotool mousemove "$(screen_x $((2 * main_x + 30)))" "$(screen_y $((2 * main_y + 10)))" click 1
+sleep 0.5
+shot selected.png
+[ "$(blue_pixels selected.png)" -gt 40 ] || fail "the selected box's border is not blue"
 
 # A box whose window was closed when its number changed shows that number once the
 # window opens: number-gui-hidden.pd sends 42 at load to its own box (shown) and to the

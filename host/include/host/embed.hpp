@@ -309,6 +309,12 @@ class HOST_API Patcher {
   h_box *find(const std::string &id) const;                    ///< null when there is no box ID
   const std::string *id_of(const h_box *box) const;            ///< null when BOX is not here
   std::vector<std::pair<std::string, h_box *>> boxes() const;  ///< creation order
+  /// Those of IDS that are boxes of this patcher, each once, in creation order: as
+  /// boxes() keeps them, at a cost in proportion to IDS alone.
+  std::vector<std::pair<std::string, h_box *>> boxes(const std::vector<std::string> &ids) const;
+  /// The box made before BOX among this patcher's boxes, or null (BOX is the first, or
+  /// not in this patcher).
+  h_box *box_before(const h_box *box) const;
   /// A note shown beside the box in pictures of the whole patcher (and the window);
   /// kept in patcher files. False when there is no box ID.
   bool set_comment(const std::string &id, const std::string &text);
@@ -328,6 +334,9 @@ class HOST_API Patcher {
   std::vector<Cord> cords() const;  ///< in the order made
   /// The cords that leave BOX or end at it (a cord from the box to itself once).
   std::vector<Cord> cords_of(h_box *box) const;
+  /// The cords from or to any of BOXES (boxes of this patcher), each once, in the order
+  /// made, as cords() gives them: a cost in proportion to those boxes' cords alone.
+  std::vector<Cord> cords_of(const std::vector<h_box *> &boxes) const;
 
   /// What changed in the patcher's pictures, for a program that paints again only that.
   struct Changes {
@@ -357,6 +366,11 @@ class HOST_API Patcher {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+/// A number that changes whenever the rectangle of any box in any patcher may have
+/// changed (set, proposed, or fitted by the box to its text), so that a host program can
+/// keep an index of where boxes lie and know when to read it again.
+HOST_API uint64_t geometry_generation();
 
 // What the host knows of a box; a null or bad box answers 0, false or null.
 /// The box's outlets.

@@ -108,24 +108,28 @@ double needed_height(HostBox *x, double width) {
   return std::max(line_height(x), std::ceil(h - 0.0001)) + m[1] + m[3];
 }
 
-// Fits the box to its text after a change. A box whose width is still the one it took
-// from its text (or that has none) takes the width of the new text; a width the user
-// gave it stays, though a message never gets narrower than its text. The height always
-// follows the text.
+// The box's size rule, asked whenever its text, its font or its rectangle changes and
+// when it is made, so that a box opened from a file is the box that was saved. A box
+// whose width is still the one it took from its text (or that has none) takes the width
+// of the new text; a width the user gave it stays, though a message or an object box
+// never gets narrower than its text and a comment never narrower than kMinWidth. The
+// height always follows the text. A width that equals the text's follows the text from
+// then on, as it does in a box opened from a file.
 void refit(HostBox *x) {
   h_boxstate *st = box_state(x);
   if (!st) return;
   const double natural = natural_width(x);
+  double &width = st->rect.width;
   // A box that grew to show what was typed keeps no width of its own either.
-  if (st->rect.width <= 0 || st->rect.width == x->fitted || x->grown) {
-    st->rect.width = natural;
-    x->fitted = natural;
-  } else if (x->kind != Kind::kComment) {
-    st->rect.width = std::max(st->rect.width, natural);
+  if (width <= 0 || width == x->fitted || x->grown) {
+    width = natural;
+  } else {
+    width = std::max(width, x->kind == Kind::kComment ? kMinWidth : natural);
   }
+  x->fitted = natural;
   x->grown = false;
-  st->rect.height = needed_height(x, st->rect.width);
-  mark_for_paint(&x->box);
+  st->rect.height = needed_height(x, width);
+  rect_changed(&x->box);
 }
 
 // The text field holds what an edit starts from: the text as shown.
@@ -208,6 +212,18 @@ void host_box_paint(HostBox *x, h_view *view) {
     render::draw_field_text(g, text, f.family, f.size, f.weight, f.slant, inner, ink, false);
     g->drawn_texts.push_back(text);
   }
+}
+
+// A change of the rectangle or the font asks the size rule again (an edit in progress
+// is fitted when it ends); everything else the host's own handling sees to.
+h_err host_box_notify(HostBox *x, h_symbol *s, h_symbol *msg, void *sender, void *data) {
+  jbox_notify(&x->box, s, msg, sender, data);
+  const h_common_symbols &cs = common();
+  h_boxstate *st = box_state(x);
+  if (msg != cs.s_attr_modified || !st || !st->ready || being_edited(x)) return H_ERR_NONE;
+  if (s == cs.s_patching_rect || s == cs.s_fontname || s == cs.s_fontsize || s == cs.s_fontface)
+    refit(x);
+  return H_ERR_NONE;
 }
 
 int64_t host_box_oksize(HostBox *x, h_rect *r) {
@@ -443,6 +459,7 @@ h_class *make_class(const char *name, h_method newfn, Kind kind) {
                             0.0, 0.0);
   class_addmethod(c, method(&host_box_paint), "paint", ARG_DIRECT, 0);
   class_addmethod(c, method(&host_box_oksize), "oksize", ARG_DIRECT, 0);
+  class_addmethod(c, method(&host_box_notify), "notify", ARG_DIRECT, 0);
   class_addmethod(c, method(&host_box_enter), "enter", ARG_DIRECT, 0);
   classes[static_cast<int>(kind)] = c;
   return c;

@@ -84,7 +84,7 @@ h_err set_rect(void *x, h_attr *, int64_t ac, h_atom *av) {
   h_boxstate *st = box_state(x);
   if (!st || (ac > 0 && !av)) return H_ERR_INVALID_PTR;
   store_rect(st->rect, ac, av);
-  mark_for_paint(static_cast<h_box *>(x));
+  rect_changed(static_cast<h_box *>(x));
   return H_ERR_NONE;
 }
 
@@ -263,6 +263,17 @@ void mark_state(h_box *box, h_boxstate *st) {
 
 void mark_for_paint(h_box *box) {
   if (h_boxstate *st = box_state(box)) mark_state(box, st);
+}
+
+// The geometry generation (host::geometry_generation).
+uint64_t &geometry_counter() {
+  static uint64_t n = 0;
+  return n;
+}
+
+void rect_changed(h_box *box) {
+  ++geometry_counter();
+  mark_for_paint(box);
 }
 
 h_method box_method(const void *box, const char *name) {
@@ -450,6 +461,10 @@ h_patcher *patcherview_get_patcher(h_view *view) {
 // ---- The C++ interface -----------------------------------------------------------------
 
 namespace host {
+
+uint64_t geometry_generation() {
+  return detail::geometry_counter();
+}
 
 int box_outlet_count(h_box *box) {
   return detail::is_box(box) ? detail::outlet_count(box) : 0;

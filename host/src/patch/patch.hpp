@@ -138,6 +138,10 @@ void mark_state(h_box *box, h_boxstate *st);
 // attribute that affects drawing). Unlike jbox_redraw, the box did not ask for it, so
 // the program's listener is not told.
 void mark_for_paint(h_box *box);
+// Marks BOX for the next paint after its rectangle changed, which changes the geometry
+// generation too.
+void rect_changed(h_box *box);
+uint64_t &geometry_counter();
 // True while ST is a state made by jbox_new and not yet released.
 bool is_live_state(const h_boxstate *st);
 // Frees a box state (and its text field) that its class never released through

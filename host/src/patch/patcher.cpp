@@ -2,6 +2,7 @@
 // creation dictionary, or from an older saved-box argument list through the class's
 // "stdargs"), removal, the patch cords between them, and the patcher's views.
 #include <algorithm>
+#include <iterator>
 
 #include "patch/patch.hpp"
 
@@ -130,6 +131,7 @@ h_box *Patcher::create(const std::string &id, h_symbol *classname, h_dictionary 
     st->patcher = impl_.get();
     st->classname = classname;
   }
+  rect_changed(box);  // a box where there was none
   return box;
 }
 
@@ -220,6 +222,32 @@ std::vector<std::pair<std::string, h_box *>> Patcher::boxes() const {
   out.reserve(impl_->entries.size());
   for (const Impl::Entry &e : impl_->entries) out.emplace_back(e.id, e.box);
   return out;
+}
+
+std::vector<std::pair<std::string, h_box *>> Patcher::boxes(
+    const std::vector<std::string> &ids) const {
+  std::vector<std::pair<uint64_t, std::list<Impl::Entry>::iterator>> found;
+  found.reserve(ids.size());
+  for (const std::string &id : ids) {
+    auto it = impl_->ids.find(id);
+    if (it != impl_->ids.end()) found.emplace_back(it->second->serial, it->second);
+  }
+  // Serial numbers follow creation order.
+  std::sort(found.begin(), found.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const auto &a, const auto &b) { return a.first == b.first; }),
+              found.end());
+  std::vector<std::pair<std::string, h_box *>> out;
+  out.reserve(found.size());
+  for (const auto &f : found) out.emplace_back(f.second->id, f.second->box);
+  return out;
+}
+
+h_box *Patcher::box_before(const h_box *box) const {
+  auto it = impl_->names.find(box);
+  if (it == impl_->names.end() || it->second == impl_->entries.begin()) return nullptr;
+  return std::prev(it->second)->box;
 }
 
 namespace {
@@ -331,6 +359,40 @@ std::vector<Patcher::Cord> Patcher::cords() const {
   }
   std::sort(found.begin(), found.end(),
             [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<Cord> out;
+  out.reserve(found.size());
+  for (const auto &f : found) out.push_back(f.second);
+  return out;
+}
+
+std::vector<Patcher::Cord> Patcher::cords_of(const std::vector<h_box *> &boxes) const {
+  std::vector<std::pair<uint64_t, Cord>> found;
+  // The outlet index of each outlet of the boxes that send along the cords found.
+  const auto index_of = [](const h_outlet *outlet) {
+    int index = 0;
+    for (const h_outlet *o = outlet->owner->o_outlet; o && o != outlet; o = o->next) ++index;
+    return index;
+  };
+  for (h_box *box : boxes) {
+    if (!impl_->entry_of(box)) continue;
+    int index = 0;
+    for (const h_outlet *o = box->b_ob.o_outlet; o; o = o->next, ++index)
+      for (const detail::Connection &c : o->connections)
+        if (c.to && impl_->entry_of(reinterpret_cast<const h_box *>(c.to)))
+          found.emplace_back(c.serial, Cord{box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
+    for (const detail::Incoming &in : detail::object_data(box).incoming) {
+      const detail::Connection &c = in.from->connections[in.at_outlet];
+      h_object *owner = in.from->owner;
+      if (!c.to || !owner || !impl_->entry_of(reinterpret_cast<const h_box *>(owner))) continue;
+      found.emplace_back(c.serial, Cord{reinterpret_cast<h_box *>(owner), index_of(in.from),
+                                        reinterpret_cast<h_box *>(c.to), c.inlet});
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const auto &a, const auto &b) { return a.first == b.first; }),
+              found.end());
   std::vector<Cord> out;
   out.reserve(found.size());
   for (const auto &f : found) out.push_back(f.second);

@@ -156,7 +156,7 @@ h_rect View::propose_rect(h_box *box, h_rect r) {
   h_attr *attr = detail::find_attr(object_class(box), detail::common().s_patching_rect);
   if (!attr) {
     st->rect = r;
-    detail::mark_for_paint(box);
+    detail::rect_changed(box);
     return r;
   }
   h_atom atoms[4];
