@@ -6,8 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +132,46 @@ inline void connect(host::Patcher &p, h_box *from, h_box *to) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(2);
   }
+}
+
+// ---- growth with the patcher ---------------------------------------------------------
+
+// A growth case runs at kGrowSmall and at kGrowLarge boxes (eight times as many). The
+// larger reports how much its time grows per doubling of the patcher ("per_doubling", the
+// cube root of the ratio of the two sizes' fastest iterations): a path that is linear in
+// the work it does stays near 2.
+inline constexpr int kGrowSmall = 10000;
+inline constexpr int kGrowLarge = 80000;
+
+// The fastest time of each case at the smaller size, for the larger to compare.
+inline std::map<std::string, double> &grown_small_times() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+// Times PART(made, n) in each iteration on what SETUP(n) made (untimed, as is freeing
+// it), and reports the growth on the larger size.
+template <typename Setup, typename Part>
+void run_grown(benchmark::State &state, const std::string &name, Setup setup, Part part) {
+  load_number_plugin();
+  const int n = static_cast<int>(state.range(0));
+  // The growth compares the fastest iteration of each size: other work on a shared
+  // machine only ever adds time, and adds more of it to the longer runs.
+  double fastest = 0;
+  for (auto _ : state) {
+    auto made = setup(n);
+    const auto t0 = std::chrono::steady_clock::now();
+    part(made, n);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    if (fastest == 0 || seconds < fastest) fastest = seconds;
+  }
+  if (fastest == 0) return;
+  if (n == kGrowSmall) grown_small_times()[name] = fastest;
+  auto small = grown_small_times().find(name);
+  if (n == kGrowLarge && small != grown_small_times().end() && small->second > 0)
+    state.counters["per_doubling"] = std::cbrt(fastest / small->second);
 }
 
 }  // namespace bench

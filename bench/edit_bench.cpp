@@ -6,9 +6,6 @@
 // box one at a time (each free an undo step with its snapshot), clearing the patcher,
 // and making boxes without a rectangle (each placed below the one before, never on
 // another).
-#include <chrono>
-#include <cmath>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,15 +15,6 @@
 #include "patcher/patcher_file.hpp"
 
 namespace {
-
-constexpr int kSmall = 10000;
-constexpr int kLarge = 80000;
-
-// The fastest time of the 10,000-box case of each edit, for the 80,000-box case to compare.
-std::map<std::string, double> &small_times() {
-  static std::map<std::string, double> m;
-  return m;
-}
 
 // A document of N number boxes "number1", "number2", ..., each given its rectangle (a
 // grid of them), each made as `new` makes it.
@@ -49,40 +37,22 @@ std::vector<std::string> ids_of(boxhost::Document &doc) {
   return ids;
 }
 
-// Times EDIT in each iteration on the document SETUP makes (untimed), and reports the
-// growth on the larger case.
-template <typename Setup, typename Edit>
-void run_grown(benchmark::State &state, const std::string &name, Setup setup, Edit edit) {
-  bench::load_number_plugin();
-  const int n = static_cast<int>(state.range(0));
-  // The growth compares the fastest iteration of each size: other work on a shared
-  // machine only ever adds time, and adds more of it to the longer runs.
-  double fastest = 0;
-  for (auto _ : state) {
-    std::unique_ptr<boxhost::Document> doc = setup(n);
-    const auto t0 = std::chrono::steady_clock::now();
-    edit(*doc, n);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(seconds);
-    if (fastest == 0 || seconds < fastest) fastest = seconds;
-  }
-  if (fastest == 0) return;
-  if (n == kSmall) small_times()[name] = fastest;
-  auto small = small_times().find(name);
-  if (n == kLarge && small != small_times().end() && small->second > 0)
-    state.counters["per_doubling"] = std::cbrt(fastest / small->second);
-}
-
 void fail_on(bool ok, const std::string &error) {
   if (ok) return;
   std::fprintf(stderr, "%s\n", error.c_str());
   std::exit(2);
 }
 
+// bench::run_grown with EDIT given the document SETUP made.
+template <typename Setup, typename Edit>
+void run_edit(benchmark::State &state, const std::string &name, Setup setup, Edit edit) {
+  bench::run_grown(state, name, setup,
+                   [&](std::unique_ptr<boxhost::Document> &doc, int n) { edit(*doc, n); });
+}
+
 // The clipboard holds every box of the patcher; pasted, each takes a fresh id.
 void grow_paste_taken_ids(benchmark::State &state) {
-  run_grown(state, "paste", document_of, [](boxhost::Document &doc, int n) {
+  run_edit(state, "paste", document_of, [](boxhost::Document &doc, int n) {
     std::string text, error;
     std::vector<std::string> made;
     static std::string clipboard;
@@ -98,7 +68,7 @@ void grow_paste_taken_ids(benchmark::State &state) {
 
 // Every box selected and duplicated: the selection's snapshot, then the paste.
 void grow_duplicate_all(benchmark::State &state) {
-  run_grown(state, "duplicate", document_of, [](boxhost::Document &doc, int n) {
+  run_edit(state, "duplicate", document_of, [](boxhost::Document &doc, int n) {
     std::string text, error;
     std::vector<std::string> ids = ids_of(doc), made;
     fail_on(boxhost::patcher_json(doc.patcher(), text, error, &ids), error);
@@ -109,7 +79,7 @@ void grow_duplicate_all(benchmark::State &state) {
 
 // `free` of each box in turn, each an undo step of its own.
 void grow_free_one_by_one(benchmark::State &state) {
-  run_grown(state, "free", document_of, [](boxhost::Document &doc, int n) {
+  run_edit(state, "free", document_of, [](boxhost::Document &doc, int n) {
     for (int i = 1; i <= n; ++i) doc.remove_boxes({"number" + std::to_string(i)}, "Delete");
     if (!doc.patcher().boxes().empty()) std::exit(2);
   });
@@ -117,7 +87,7 @@ void grow_free_one_by_one(benchmark::State &state) {
 
 // `clear` (and Delete of everything): one step that removes every box.
 void grow_clear(benchmark::State &state) {
-  run_grown(state, "clear", document_of, [](boxhost::Document &doc, int) {
+  run_edit(state, "clear", document_of, [](boxhost::Document &doc, int) {
     doc.remove_boxes(ids_of(doc), "Clear");
     doc.clear();
   });
@@ -125,7 +95,7 @@ void grow_clear(benchmark::State &state) {
 
 // `new` without a rectangle, N times into an empty patcher.
 void grow_new_without_rectangle(benchmark::State &state) {
-  run_grown(
+  run_edit(
       state, "new", [](int) { return std::make_unique<boxhost::Document>(); },
       [](boxhost::Document &doc, int n) {
         std::string error;
@@ -139,11 +109,19 @@ void grow_new_without_rectangle(benchmark::State &state) {
 }  // namespace
 
 // Each case at both sizes, with few iterations: every one builds a large patcher.
-#define GROWN(fn, name)                                                          \
-  BENCHMARK(fn)->Name(name)->Arg(kSmall)->Iterations(10)->UseManualTime()->Unit( \
-      benchmark::kMillisecond);                                                  \
-  BENCHMARK(fn)->Name(name)->Arg(kLarge)->Iterations(3)->UseManualTime()->Unit(  \
-      benchmark::kMillisecond)
+#define GROWN(fn, name)                \
+  BENCHMARK(fn)                        \
+      ->Name(name)                     \
+      ->Arg(bench::kGrowSmall)         \
+      ->Iterations(10)                 \
+      ->UseManualTime()                \
+      ->Unit(benchmark::kMillisecond); \
+  BENCHMARK(fn)                        \
+      ->Name(name)                     \
+      ->Arg(bench::kGrowLarge)         \
+      ->Iterations(3)                  \
+      ->UseManualTime()                \
+      ->Unit(benchmark::kMillisecond)
 GROWN(grow_paste_taken_ids, "grow/edit_paste_taken_ids");
 GROWN(grow_duplicate_all, "grow/edit_duplicate_all");
 GROWN(grow_free_one_by_one, "grow/edit_free_one_by_one");

@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -297,17 +295,8 @@ void file_save_baseline(benchmark::State &state) {
 
 // ---- growth with the patcher ---------------------------------------------------------
 
-// Each path runs at 10,000 and at 80,000 boxes. The larger case reports how much its
-// time grows per doubling of the patcher ("per_doubling", the cube root of the ratio of
-// the two times): a path that is linear in the work it does stays near 2.
-constexpr int kSmall = 10000;
-constexpr int kLarge = 80000;
-
-// The fastest time of the 10,000-box case of each path, for the 80,000-box case to compare.
-std::map<std::string, double> &small_times() {
-  static std::map<std::string, double> m;
-  return m;
-}
+// Each path runs at both sizes of bench::run_grown; a path that is linear in the work it
+// does grows about 2x per doubling of the patcher.
 
 // A patcher of N number boxes "b0", "b1", ... and the boxes in creation order.
 struct Grown {
@@ -324,34 +313,9 @@ Grown grown_patcher(int n) {
   return g;
 }
 
-// Times PART in each iteration after SETUP (untimed), which makes the patcher it works
-// on, and reports the growth on the larger case.
-template <typename Setup, typename Part>
-void run_grown(benchmark::State &state, const std::string &path, Setup setup, Part part) {
-  bench::load_number_plugin();
-  const int n = static_cast<int>(state.range(0));
-  // The growth compares the fastest iteration of each size: other work on a shared
-  // machine only ever adds time, and adds more of it to the longer runs.
-  double fastest = 0;
-  for (auto _ : state) {
-    Grown g = setup(n);
-    const auto t0 = std::chrono::steady_clock::now();
-    part(g);
-    const double seconds = static_cast<double>(nanoseconds_since(t0)) * 1e-9;
-    state.SetIterationTime(seconds);
-    if (fastest == 0 || seconds < fastest) fastest = seconds;
-    g.patcher.reset();
-  }
-  if (fastest == 0) return;
-  if (n == kSmall) small_times()[path] = fastest;
-  auto small = small_times().find(path);
-  if (n == kLarge && small != small_times().end() && small->second > 0)
-    state.counters["per_doubling"] = std::cbrt(fastest / small->second);
-}
-
 // Every box holds a value and a preset of them all is stored; the recall is timed.
 void grow_preset_recall(benchmark::State &state) {
-  run_grown(
+  bench::run_grown(
       state, "recall",
       [](int n) {
         Grown g = grown_patcher(n);
@@ -363,21 +327,21 @@ void grow_preset_recall(benchmark::State &state) {
         host::preset_store(*g.patcher, 1);
         return g;
       },
-      [](Grown &g) {
+      [](Grown &g, int) {
         std::string error;
         if (!host::preset_recall(*g.patcher, 1, error)) std::exit(2);
       });
 }
 
 void grow_free_in_creation_order(benchmark::State &state) {
-  run_grown(state, "free", grown_patcher, [](Grown &g) {
+  bench::run_grown(state, "free", grown_patcher, [](Grown &g, int) {
     for (size_t i = 0; i < g.boxes.size(); ++i) g.patcher->remove("b" + std::to_string(i));
   });
 }
 
 // A cord from each box to the next; every cord is removed in the order made.
 void grow_disconnect(benchmark::State &state) {
-  run_grown(
+  bench::run_grown(
       state, "disconnect",
       [](int n) {
         Grown g = grown_patcher(n);
@@ -385,7 +349,7 @@ void grow_disconnect(benchmark::State &state) {
           bench::connect(*g.patcher, g.boxes[i], g.boxes[i + 1]);
         return g;
       },
-      [](Grown &g) {
+      [](Grown &g, int) {
         std::string error;
         for (size_t i = 0; i + 1 < g.boxes.size(); ++i)
           if (!g.patcher->disconnect(g.boxes[i], 0, g.boxes[i + 1], 0, error)) std::exit(2);
@@ -394,7 +358,7 @@ void grow_disconnect(benchmark::State &state) {
 
 // The first box's left outlet gets a cord to every other box.
 void grow_connect_one_to_all(benchmark::State &state) {
-  run_grown(state, "connect", grown_patcher, [](Grown &g) {
+  bench::run_grown(state, "connect", grown_patcher, [](Grown &g, int) {
     for (size_t i = 1; i < g.boxes.size(); ++i) bench::connect(*g.patcher, g.boxes[0], g.boxes[i]);
   });
 }
@@ -425,11 +389,19 @@ BENCHMARK(file_save)->Name("file/save_10000")->Unit(benchmark::kMillisecond);
 BENCHMARK(file_save_baseline)->Name("file/save_10000/baseline")->Unit(benchmark::kMillisecond);
 
 // Each growth case at both sizes, with few iterations: every one builds a large patcher.
-#define GROWN(fn, name)                                                          \
-  BENCHMARK(fn)->Name(name)->Arg(kSmall)->Iterations(30)->UseManualTime()->Unit( \
-      benchmark::kMillisecond);                                                  \
-  BENCHMARK(fn)->Name(name)->Arg(kLarge)->Iterations(5)->UseManualTime()->Unit(  \
-      benchmark::kMillisecond)
+#define GROWN(fn, name)                \
+  BENCHMARK(fn)                        \
+      ->Name(name)                     \
+      ->Arg(bench::kGrowSmall)         \
+      ->Iterations(30)                 \
+      ->UseManualTime()                \
+      ->Unit(benchmark::kMillisecond); \
+  BENCHMARK(fn)                        \
+      ->Name(name)                     \
+      ->Arg(bench::kGrowLarge)         \
+      ->Iterations(5)                  \
+      ->UseManualTime()                \
+      ->Unit(benchmark::kMillisecond)
 GROWN(grow_preset_recall, "grow/preset_recall");
 GROWN(grow_free_in_creation_order, "grow/free_in_creation_order");
 GROWN(grow_disconnect, "grow/disconnect");
