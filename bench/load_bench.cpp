@@ -302,6 +302,13 @@ void file_save_baseline(benchmark::State &state) {
 struct Grown {
   std::unique_ptr<host::Patcher> patcher;
   std::vector<h_box *> boxes;
+  // The patcher goes before the list of its boxes, so that the next iteration's boxes
+  // are made in the memory these boxes had, in the same order: with the list freed first
+  // they lay scattered, and recalling a preset of 80,000 took twice as long.
+  ~Grown() { patcher.reset(); }
+  Grown() = default;
+  Grown(Grown &&) = default;
+  Grown &operator=(Grown &&) = default;
 };
 
 Grown grown_patcher(int n) {
