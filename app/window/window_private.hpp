@@ -36,7 +36,7 @@ constexpr float kConsoleHeight = 190;  // the console panel's first height
 constexpr float kSplitter = 5;         // the bar between canvas and console
 constexpr float kMinCanvas = 60;
 constexpr float kMinConsole = 80;
-constexpr float kInspectorWidth = 360;  // the inspector's first width
+constexpr float kInspectorWidth = 400;  // the inspector's first width: the longest menu shows whole
 constexpr float kMinInspector = 220;
 constexpr int kMinWidth = 480, kMinHeight = 320;  // the smallest first window
 constexpr uint32_t kRecoveryDelayMs = 2000;       // a recovery copy follows the last edit
