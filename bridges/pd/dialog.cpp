@@ -137,11 +137,12 @@ proc ::number_dialog::build {stub window title groups} {
         grid columnconfigure $lf 0 -minsize 190
         incr g
         set i 0
+        set r 0
         foreach item $items {
             lassign $item name label editor count whole choices none value
             set v ::number_dialog::v($w,$name)
             label $lf.l$i -text $label
-            grid $lf.l$i -row $i -column 0 -sticky w -padx {0 10}
+            grid $lf.l$i -row $r -column 0 -sticky w -padx {0 10}
             set e $lf.e$i
             switch -- $editor {
                 menu {
@@ -166,13 +167,16 @@ proc ::number_dialog::build {stub window title groups} {
                 default {
                     set $v $value
                     entry $e -width 18 -textvariable $v
+                    # What an empty field means, under it (beside it, the dialog
+                    # grew wider than a small screen).
                     if {$none ne ""} {
                         label $lf.h$i -text "empty: $none" -foreground gray40
-                        grid $lf.h$i -row $i -column 2 -sticky w -padx {6 0}
+                        grid $lf.h$i -row [expr {$r + 1}] -column 1 -sticky nw
                     }
                 }
             }
-            grid $e -row $i -column 1 -sticky w -pady 1
+            grid $e -row $r -column 1 -sticky w -pady 1
+            incr r [expr {[winfo exists $lf.h$i] ? 2 : 1}]
             set widget($w,$name) $e
             lappend rows($w) [list $name $editor $count $choices $none \
                 [::number_dialog::current $w $name $editor $count $choices]]
