@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "host/embed.hpp"
 #include "tests/host/probe.hpp"
@@ -365,6 +366,30 @@ TEST_F(BoxesTest, text_field_answers_its_messages) {
   EXPECT_EQ(t, 0);
   EXPECT_EQ(r, 0);
   EXPECT_EQ(bottom, 5);
+  textfield_set_textmargins(tf, 1, 2, 3, 4);  // each side its own
+  textfield_get_textmargins(tf, &l, &t, &r, &bottom);
+  EXPECT_EQ((std::vector<double>{l, t, r, bottom}), (std::vector<double>{1, 2, 3, 4}));
+
+  // Each flag's setter sets that flag alone.
+  const struct {
+    const char *name;
+    void (*set)(h_textfield *, int64_t);
+    int64_t (*get)(h_textfield *);
+  } flag_calls[] = {
+      {"noactivate", textfield_set_noactivate, textfield_get_noactivate},
+      {"editonclick", textfield_set_editonclick, textfield_get_editonclick},
+      {"wordwrap", textfield_set_wordwrap, textfield_get_wordwrap},
+      {"useellipsis", textfield_set_useellipsis, textfield_get_useellipsis},
+      {"wantsreturn", textfield_set_wantsreturn, textfield_get_wantsreturn},
+      {"wantstab", textfield_set_wantstab, textfield_get_wantstab},
+      {"autoscroll", textfield_set_autoscroll, textfield_get_autoscroll},
+  };
+  for (const auto &on : flag_calls) {
+    for (const auto &f : flag_calls) f.set(tf, 0);
+    on.set(tf, 1);
+    for (const auto &f : flag_calls)
+      EXPECT_EQ(f.get(tf), &f == &on ? 1 : 0) << on.name << " set, " << f.name << " read";
+  }
   textfield_set_useellipsis(tf, 5);
   EXPECT_EQ(textfield_get_useellipsis(tf), 1);
 

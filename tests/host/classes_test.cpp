@@ -448,6 +448,64 @@ TEST(AttributeTest, char_flags_without_an_attribute_are_recorded_on_the_object) 
   object_free(p);
 }
 
+// A class of its own for what a class declares beyond its fields: hidden and obsolete
+// attributes, an order, a default the obsolete one must not take.
+h_class *declared_class() {
+  static h_class *c = [] {
+    h_class *k = class_new("declaredprobe", reinterpret_cast<h_method>(probe_new), nullptr,
+                           sizeof(Probe), nullptr, ARG_ATOMS);
+    const auto add = [k](const char *name, h_symbol *type, size_t offset) {
+      class_addattr(k,
+                    attr_offset_new(name, type, 0, nullptr, nullptr, static_cast<int64_t>(offset)));
+    };
+    add("c", cs().s_char, offsetof(Probe, c));
+    add("l", cs().s_long, offsetof(Probe, l));
+    add("f", cs().s_float64, offsetof(Probe, f));
+    add("old", cs().s_char, offsetof(Probe, c));  // an older name, kept for old files
+    add("hidden", cs().s_long, offsetof(Probe, l));
+    class_attr_addattr_parse(k, "f", "order", cs().s_long, 0, "1");
+    class_attr_addattr_parse(k, "l", "order", cs().s_long, 0, "2");
+    class_attr_addattr_parse(k, "l", "label", cs().s_symbol, 0, "Whole");
+    class_attr_addattr_parse(k, "l", "default", nullptr, 0, "7");
+    class_attr_addattr_parse(k, "old", "obsolete", cs().s_long, 0, "1");
+    class_attr_addattr_parse(k, "old", "default", nullptr, 0, "1");
+    class_attr_addattr_parse(k, "hidden", "invisible", cs().s_long, 0, "1");
+    return k;
+  }();
+  return c;
+}
+
+TEST(AttributeTest, sheet_leaves_out_hidden_and_obsolete_and_edits_by_type_in_order) {
+  std::vector<std::string> rows;
+  for (const host::SheetGroup &g : host::attribute_sheet(declared_class()))
+    for (const host::SheetRow &r : g.rows)
+      rows.push_back(
+          g.category + " " + r.label + " " +
+          (r.editor == host::SheetRow::Editor::kNumbers
+               ? (r.whole ? "whole" : "fraction") + std::string(" x") + std::to_string(r.count)
+               : "other"));
+  // The ordered ones by their order, then the char field (whole numbers like a long).
+  EXPECT_EQ(rows, (std::vector<std::string>{"Other f fraction x1", "Other Whole whole x1",
+                                            "Other c whole x1"}));
+}
+
+TEST(AttributeTest, defaults_skip_obsolete_attributes_but_saved_values_reach_them) {
+  h_class *c = declared_class();
+  auto *p = static_cast<Probe *>(object_alloc(c));
+  p->c = 0;
+  h_dictionary *empty = dictionary_new();
+  EXPECT_EQ(attr_dictionary_process(p, empty), 0);
+  EXPECT_EQ(p->l, 7);  // its default
+  EXPECT_EQ(p->c, 0);  // the obsolete name's default is not applied
+  h_dictionary *saved = dictionary_new();
+  dictionary_appendlong(saved, gensym("old"), 1);
+  EXPECT_EQ(attr_dictionary_process(p, saved), 0);
+  EXPECT_EQ(p->c, 1);  // an older file's value under the old name still arrives
+  dictionary_free(empty);
+  dictionary_free(saved);
+  object_free(p);
+}
+
 class BoxAttributeTest : public support::PluginTest {};
 
 TEST_F(BoxAttributeTest, alias_sets_the_attribute_it_stands_for_and_notifies_that_one) {

@@ -242,7 +242,9 @@ TEST_F(ViewsTest, patcher_picture_holds_the_boxes_their_marks_and_their_cords) {
   const uint32_t inlet = p.at(12, 10), outlet = p.at(12, 33);
   EXPECT_EQ(inlet, outlet);
   EXPECT_NE(inlet, 0xFFFF0000u);
-  EXPECT_EQ(p.at(12, 9), inlet);  // a pixel outside the box
+  EXPECT_EQ(p.at(12, 9), inlet);         // a pixel outside the box
+  EXPECT_EQ(p.at(57, 33), outlet);       // the last outlet at the right edge
+  EXPECT_EQ(p.at(35, 32), 0xFFFF0000u);  // nothing between the two
   Pixels alone(v1().paint_box(a, 1));
   EXPECT_EQ(alone.width(), 50);
   EXPECT_EQ(alone.at(2, 1), 0xFFFF0000u);  // where the picture of the patcher has the mark

@@ -2,6 +2,8 @@
 // a missing file, a module without ext_main and a file that is not a library are
 // refused with a message that names the file and the reason.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/support/support.hpp"
 
@@ -18,12 +20,17 @@ TEST(LoadingTest, loads_the_number_plugin_once_however_often_asked) {
   support::load_number_plugin();
   ASSERT_EQ(registrations_of_number(), 1);
   std::string error;
-  EXPECT_TRUE(host::load_plugin(NUMBER_PLUGIN_PATH, error)) << error;
+  // A second ext_main would be refused its class quietly but for the warning that the
+  // class is registered twice: a load that says nothing ran nothing again.
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(host::load_plugin(NUMBER_PLUGIN_PATH, error, &warnings)) << error;
   EXPECT_EQ(registrations_of_number(), 1) << "ext_main ran again";
+  EXPECT_EQ(warnings, std::vector<std::string>{}) << "ext_main ran again";
   // The same file by another path is still the same plug-in.
   const std::string other = std::string(NUMBER_PLUGIN_PATH).insert(0, "/.");
-  EXPECT_TRUE(host::load_plugin(other, error)) << error;
+  EXPECT_TRUE(host::load_plugin(other, error, &warnings)) << error;
   EXPECT_EQ(registrations_of_number(), 1);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
 }
 
 TEST(LoadingTest, refuses_bad_files_with_the_file_and_the_reason) {
