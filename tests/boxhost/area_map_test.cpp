@@ -1,6 +1,7 @@
 // The map of where a view's boxes and cords lie: what it finds in an area is what looking
 // at every box and cord finds, before and after boxes move, for small and large areas,
-// boxes with comments, a cord that crosses much of the patcher and a box far out.
+// boxes with comments, a cord that crosses much of the patcher, a very wide box and a box
+// far out.
 #include "patcher/area_map.hpp"
 
 #include <algorithm>
@@ -100,11 +101,22 @@ TEST_F(AreaMapTest, finds_what_looking_at_everything_finds_in_the_patchers_order
   run("new far number @patching_rect 5000000000 30 50 24");
   run("connect g0 0 g119 0");
   run("connect g119 0 far 0");
+  // A box across more cells than the grid enters an item in.
+  run("new wide number @patching_rect 40 400 9000 24");
   ASSERT_TRUE(patcher().set_comment("g5", "a note beside the box, long enough to reach on"));
   boxhost::AreaMap map;
   map.build(patcher(), view());
   EXPECT_TRUE(map.built_for(patcher(), view()));
   expect_same_everywhere(map);
+  // An area that only touches a box, on any of its four sides, does not meet it.
+  for (const char *id : {"g0", "g13", "g5"}) {
+    h_box *box = patcher().find(id);
+    const h_rect f = view().footprint(box, view().rect(box));
+    for (const h_rect &area :
+         {h_rect{f.x - 20, f.y, 20, f.height}, h_rect{f.x + f.width, f.y, 20, f.height},
+          h_rect{f.x, f.y - 20, f.width, 20}, h_rect{f.x, f.y + f.height, f.width, 20}})
+      expect_same(map, area);
+  }
   // So far out, the caller looks at everything itself.
   std::vector<h_box *> boxes;
   std::vector<Cord> cords;

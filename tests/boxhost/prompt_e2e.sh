@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The terminal's prompt end to end: boxhost runs on a pseudo-terminal (script) while keys
 # are typed into it: completion with Tab, the up arrow recalling earlier lines, Ctrl-C
-# abandoning a line and, twice on an empty line, ending boxhost; quit; the history file.
+# abandoning a line and, twice on an empty line, ending boxhost; quit and exit; the history
+# file.
 # Usage: prompt_e2e.sh BOXHOST. Exits 77 (skipped) without script.
 set -u
 boxhost=$1
@@ -42,4 +43,12 @@ status=$?
 [ "$status" = 1 ] || fail "exit status $status after a failed command and quit"
 grep -q "boxhost: <stdin>:1: no box 'a'" "$tmp/err" || fail "the recalled line did not run"
 grep -q "boxhost: <stdin>:2: unknown command 'frob'" "$tmp/err" || fail "frob was not reported"
+
+# exit ends it as quit does, spaces around it or not; nothing typed after it runs.
+on_terminal 'echo before\r' ' exit \r' 'echo after\r'
+status=$?
+[ "$status" = 0 ] || fail "exit status $status after exit"
+grep -qx before "$tmp/out" || fail "the line before exit did not run"
+grep -q after "$tmp/out" && fail "a line typed after exit ran"
+grep -q "unknown command" "$tmp/err" && fail "exit was taken as a command"
 echo "ok"
