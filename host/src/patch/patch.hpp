@@ -90,6 +90,16 @@ struct HOST_PRIVATE Patcher::Impl {
 
   // The entry of BOX when it is a box of this patcher, or null.
   Entry *entry_of(const h_box *box);
+  // Calls FN(serial, cord) for each cord that leaves BOX for a box of this patcher,
+  // outlet by outlet, each outlet's in the order connected.
+  template <class Fn>
+  void each_cord_from(h_box *box, Fn fn) {
+    int index = 0;
+    for (const h_outlet *o = box->b_ob.o_outlet; o; o = o->next, ++index)
+      for (const detail::Connection &c : o->connections)
+        if (auto *to = reinterpret_cast<h_box *>(c.to); to && entry_of(to))
+          fn(c.serial, Cord{box, index, to, c.inlet});
+  }
   // Drops every reference the patcher and every view hold to BOX (it is going away).
   void forget(h_box *box);
 };

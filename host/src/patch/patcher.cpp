@@ -328,14 +328,27 @@ bool Patcher::has_changes() const {
   return !impl_->changed.empty() || impl_->removals_seen != detail::layout_edits;
 }
 
+namespace {
+
+// The cords FOUND, each with its serial number, in the order they were made, each once.
+std::vector<Patcher::Cord> in_order_made(std::vector<std::pair<uint64_t, Patcher::Cord>> &found) {
+  std::sort(found.begin(), found.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const auto &a, const auto &b) { return a.first == b.first; }),
+              found.end());
+  std::vector<Patcher::Cord> out;
+  out.reserve(found.size());
+  for (const auto &f : found) out.push_back(f.second);
+  return out;
+}
+
+}  // namespace
+
 std::vector<Patcher::Cord> Patcher::cords_of(h_box *box) const {
   std::vector<Cord> out;
   if (!impl_->entry_of(box)) return out;
-  int index = 0;
-  for (const h_outlet *o = box->b_ob.o_outlet; o; o = o->next, ++index)
-    for (const detail::Connection &c : o->connections)
-      if (c.to && impl_->entry_of(reinterpret_cast<const h_box *>(c.to)))
-        out.push_back(Cord{box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
+  impl_->each_cord_from(box, [&](uint64_t, const Cord &c) { out.push_back(c); });
   if (!box->b_ob.o_host) return out;
   for (const detail::Incoming &in : detail::object_data(box).incoming) {
     h_object *owner = in.from ? in.from->owner : nullptr;
@@ -349,54 +362,28 @@ std::vector<Patcher::Cord> Patcher::cords_of(h_box *box) const {
 std::vector<Patcher::Cord> Patcher::cords() const {
   // The outlets hold the cords; their serial numbers give the order they were made in.
   std::vector<std::pair<uint64_t, Cord>> found;
-  for (const Impl::Entry &e : impl_->entries) {
-    int index = 0;
-    for (const h_outlet *o = e.box->b_ob.o_outlet; o; o = o->next, ++index)
-      for (const detail::Connection &c : o->connections)
-        if (c.to && impl_->entry_of(reinterpret_cast<const h_box *>(c.to)))
-          found.emplace_back(c.serial,
-                             Cord{e.box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
-  }
-  std::sort(found.begin(), found.end(),
-            [](const auto &a, const auto &b) { return a.first < b.first; });
-  std::vector<Cord> out;
-  out.reserve(found.size());
-  for (const auto &f : found) out.push_back(f.second);
-  return out;
+  for (const Impl::Entry &e : impl_->entries)
+    impl_->each_cord_from(e.box,
+                          [&](uint64_t serial, const Cord &c) { found.emplace_back(serial, c); });
+  return in_order_made(found);
 }
 
 std::vector<Patcher::Cord> Patcher::cords_of(const std::vector<h_box *> &boxes) const {
   std::vector<std::pair<uint64_t, Cord>> found;
-  // The outlet index of each outlet of the boxes that send along the cords found.
-  const auto index_of = [](const h_outlet *outlet) {
-    int index = 0;
-    for (const h_outlet *o = outlet->owner->o_outlet; o && o != outlet; o = o->next) ++index;
-    return index;
-  };
   for (h_box *box : boxes) {
     if (!impl_->entry_of(box)) continue;
-    int index = 0;
-    for (const h_outlet *o = box->b_ob.o_outlet; o; o = o->next, ++index)
-      for (const detail::Connection &c : o->connections)
-        if (c.to && impl_->entry_of(reinterpret_cast<const h_box *>(c.to)))
-          found.emplace_back(c.serial, Cord{box, index, reinterpret_cast<h_box *>(c.to), c.inlet});
+    impl_->each_cord_from(box,
+                          [&](uint64_t serial, const Cord &c) { found.emplace_back(serial, c); });
     for (const detail::Incoming &in : detail::object_data(box).incoming) {
       const detail::Connection &c = in.from->connections[in.at_outlet];
       h_object *owner = in.from->owner;
       if (!c.to || !owner || !impl_->entry_of(reinterpret_cast<const h_box *>(owner))) continue;
-      found.emplace_back(c.serial, Cord{reinterpret_cast<h_box *>(owner), index_of(in.from),
-                                        reinterpret_cast<h_box *>(c.to), c.inlet});
+      found.emplace_back(c.serial,
+                         Cord{reinterpret_cast<h_box *>(owner), detail::outlet_index(in.from),
+                              reinterpret_cast<h_box *>(c.to), c.inlet});
     }
   }
-  std::sort(found.begin(), found.end(),
-            [](const auto &a, const auto &b) { return a.first < b.first; });
-  found.erase(std::unique(found.begin(), found.end(),
-                          [](const auto &a, const auto &b) { return a.first == b.first; }),
-              found.end());
-  std::vector<Cord> out;
-  out.reserve(found.size());
-  for (const auto &f : found) out.push_back(f.second);
-  return out;
+  return in_order_made(found);
 }
 
 View &Patcher::view(int n) {

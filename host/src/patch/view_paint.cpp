@@ -210,14 +210,10 @@ h_rect comment_rect(const h_rect &r, const std::string &shown) {
 // Whether cord C runs between two boxes of P.
 bool cord_exists(Patcher &p, const Patcher::Cord &c) {
   if (!p.id_of(c.from) || !p.id_of(c.to)) return false;
-  int index = 0;
-  for (const h_outlet *o = c.from->b_ob.o_outlet; o; o = o->next, ++index) {
-    if (index != c.outlet) continue;
-    return std::any_of(o->connections.begin(), o->connections.end(), [&c](const auto &conn) {
-      return reinterpret_cast<const h_box *>(conn.to) == c.to && conn.inlet == c.inlet;
-    });
-  }
-  return false;
+  const h_outlet *o = outlet_at(c.from, c.outlet);
+  return o && std::any_of(o->connections.begin(), o->connections.end(), [&c](const auto &conn) {
+           return reinterpret_cast<const h_box *>(conn.to) == c.to && conn.inlet == c.inlet;
+         });
 }
 
 bool intersects(const h_rect &a, double x0, double y0, double x1, double y1) {
@@ -365,7 +361,7 @@ void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how
   // A window paints a box's own area at each change: the boxes met are found first
   // without copying ids or making the comments' texts, and painted after (a box's paint
   // routine runs code of its own, which could change the patcher).
-  const Patcher::Impl &patcher = *impl_->patcher.impl();
+  Patcher::Impl &patcher = *impl_->patcher.impl();
   struct Met {
     h_box *box;
     std::string comment;  // the box's note as shown, when it meets the clip
@@ -431,15 +427,8 @@ void View::paint_patcher_into(cairo_t *cr, double scale, const PatcherPaint &how
       for (const Patcher::Cord &c : *how.cords)
         if (detail::cord_exists(impl_->patcher, c)) add(c);
     } else {
-      for (const Patcher::Impl::Entry &e : patcher.entries) {
-        int index = 0;
-        for (const h_outlet *o = e.box->b_ob.o_outlet; o; o = o->next, ++index) {
-          for (const detail::Connection &conn : o->connections) {
-            auto *to = reinterpret_cast<h_box *>(conn.to);
-            if (to && impl_->patcher.id_of(to)) add(Patcher::Cord{e.box, index, to, conn.inlet});
-          }
-        }
-      }
+      for (const Patcher::Impl::Entry &e : patcher.entries)
+        patcher.each_cord_from(e.box, [&](uint64_t, const Patcher::Cord &c) { add(c); });
     }
     cairo_stroke(cr);
   }
