@@ -42,20 +42,7 @@ void set_limit_message(t_number *x, h_symbol *attrname, int64_t ac, const h_atom
   object_attr_setvalueof(x, attrname, 1, &a);
 }
 
-}  // namespace
-
-void number_output(t_number *x) {
-  h_outlet *left = x->box.b_ob.o_outlet;
-  if (!left) return;
-  if (number_isfloat(x))
-    outlet_float(left, value_float(x));
-  else
-    outlet_int(left, value_long(x));
-}
-
-namespace {
-
-// The value out of the left outlet, as number_output sends it; FLOATS tells which mode
+// The value out of the left outlet, as the box's mode has it; FLOATS tells which mode
 // is the likely one, so that its way through takes no jump.
 template <bool Floats>
 inline void output(t_number *x) {
@@ -74,13 +61,18 @@ inline void output(t_number *x) {
   }
 }
 
+}  // namespace
+
+void number_output(t_number *x) {
+  output<false>(x);
+}
+
+namespace {
+
 // Every number passing the box comes here, most of them to a box of the number's own
 // mode: the store is inline and that mode's way through is straight.
 inline void int_message(t_number *x, int64_t n) {
-  if (number_isfloat(x)) [[unlikely]]
-    number_store::set_float(x, static_cast<double>(n), NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
-  else
-    number_store::set_long(x, n, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
+  number_store::set_value(x, n);
   output<false>(x);
 }
 

@@ -80,7 +80,7 @@ inline void set_long(t_number *x, int64_t n, int32_t force, int32_t notify) {
 
 // number_setvalue.
 inline void set_value(t_number *x, int64_t n) {
-  if (number_isfloat(x))
+  if (number_isfloat(x)) [[unlikely]]
     set_float(x, static_cast<double>(n), NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
   else
     set_long(x, n, NUMBER_REDRAW_IF_CHANGED, NUMBER_NOTIFY);
