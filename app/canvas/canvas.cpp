@@ -13,6 +13,7 @@
 
 #include "canvas/imgui_internals.hpp"
 #include "patcher/document.hpp"
+#include "patcher/rects.hpp"
 
 namespace boxhost {
 
@@ -318,10 +319,6 @@ bool empty(const h_rect &r) {
   return !(r.width > 0 && r.height > 0);
 }
 
-bool same(const h_rect &a, const h_rect &b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
 h_rect unite(const h_rect &a, const h_rect &b) {
   if (empty(a)) return b;
   if (empty(b)) return a;
@@ -418,12 +415,12 @@ void Canvas::collect_changes() {
     const h_rect now = v.rect(box);
     const h_rect area = v.footprint(box, now);
     damage(area);
-    if (!same(unite(inside, area), inside)) extent_stale_ = true;
+    if (!same_rect(unite(inside, area), inside)) extent_stale_ = true;
     auto it = was.find(box);
-    if (it == was.end() || same(it->second, now)) continue;
+    if (it == was.end() || same_rect(it->second, now)) continue;
     const h_rect before = v.footprint(box, it->second);
     damage(before);
-    if (!same(unite(inside, before), inside)) extent_stale_ = true;
+    if (!same_rect(unite(inside, before), inside)) extent_stale_ = true;
     for (const host::Patcher::Cord &c : p.cords_of(box)) {
       damage(cord_area(old_rect(c.from), old_rect(c.to)));
       damage(cord_area(v.rect(c.from), v.rect(c.to)));
@@ -461,7 +458,7 @@ void Canvas::collect_changes() {
   selected_cords_ = how.selected_cords;
 
   const h_rect overlay = tool_->overlay_area(*this);
-  if (!same(overlay, overlay_)) {
+  if (!same_rect(overlay, overlay_)) {
     damage(overlay_);
     damage(overlay);
   }

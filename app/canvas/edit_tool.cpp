@@ -11,6 +11,7 @@
 
 #include "patcher/document.hpp"
 #include "patcher/patcher_file.hpp"
+#include "patcher/rects.hpp"
 
 namespace boxhost {
 
@@ -41,10 +42,6 @@ bool is_text_box(h_box *box) {
 bool inside(const h_rect &r, h_point p, double margin = 0) {
   return p.x >= r.x - margin && p.x < r.x + r.width + margin && p.y >= r.y - margin &&
          p.y < r.y + r.height + margin;
-}
-
-bool intersects(const h_rect &a, const h_rect &b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 h_rect band_rect(h_point a, h_point b) {
@@ -429,7 +426,7 @@ void EditTool::motion(Canvas &c, const PointerEvent &e, double dx, double dy) {
       const h_rect band = band_rect(s.start, s.now);
       s.sel.boxes = s.band_base;
       for (const auto &[id, box] : c.patcher().boxes())
-        if (!s.sel.has(id) && intersects(band, c.view().rect(box))) s.sel.boxes.push_back(id);
+        if (!s.sel.has(id) && overlaps(band, c.view().rect(box))) s.sel.boxes.push_back(id);
       break;
     }
     case G::kConnect:

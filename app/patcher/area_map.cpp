@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "patcher/rects.hpp"
+
 namespace boxhost {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr int64_t kMostCells = 64;    // cells an item is entered in, at most
 constexpr int64_t kMostFound = 1024;  // cells a search looks at before it gives up
 constexpr double kFar = 1e9;          // coordinates beyond this are kept apart
 constexpr double kCordPad = 2;        // a cord's line and its antialiasing, each side
-
-bool meets(const h_rect &a, const h_rect &b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 
 uint64_t key(int64_t x, int64_t y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) |
@@ -134,10 +132,7 @@ bool AreaMap::update(host::View &view, h_box *box) {
   const h_rect now = view.rect(box);
   const h_rect area = view.footprint(box, now);
   Box &b = boxes_[i];
-  const auto same = [](const h_rect &p, const h_rect &q) {
-    return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height;
-  };
-  if (same(now, b.rect) && same(area, b.area)) return true;  // painted again in place
+  if (same_rect(now, b.rect) && same_rect(area, b.area)) return true;  // painted again in place
   leave(false, i, b.span);
   place_box(i, view);
   for (uint32_t c : boxes_[i].cords) {
@@ -173,9 +168,9 @@ bool AreaMap::find(const h_rect &area, std::vector<h_box *> &boxes,
     ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
   }
   for (uint32_t i : box_ids)
-    if (meets(boxes_[i].area, area)) boxes.push_back(boxes_[i].box);
+    if (overlaps(boxes_[i].area, area)) boxes.push_back(boxes_[i].box);
   for (uint32_t i : cord_ids)
-    if (meets(cords_[i].area, area)) cords.push_back(cords_[i].cord);
+    if (overlaps(cords_[i].area, area)) cords.push_back(cords_[i].cord);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "patcher/rects.hpp"
+
 namespace boxhost {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr double kRowWidth = 600;
 constexpr double kCell = 64;           // the side of a cell of the index
 constexpr int64_t kMostCells = 64;     // a box covering more is kept among the large ones
 constexpr double kFarthestCell = 1e9;  // cell numbers are held within this
-
-bool overlaps(const h_rect &a, const h_rect &b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 
 int64_t cell_number(double v) {
   const double c = std::floor(v / kCell);
